@@ -1,0 +1,333 @@
+#include "config/json.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "config/unicode.h"
+
+namespace marquell {
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  std::optional<JsonValue> parse_document() {
+    auto value = parse_value(0);
+    skip_space();
+    if (!value || pos_ != text_.size()) return std::nullopt;
+    return value;
+  }
+
+ private:
+  bool at_end() const { return pos_ >= text_.size(); }
+  char peek() const { return at_end() ? '\0' : text_[pos_]; }
+
+  void skip_space() {
+    while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++pos_;
+  }
+
+  bool consume(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+
+  std::optional<JsonValue> parse_value(std::size_t depth) {
+    skip_space();
+    switch (peek()) {
+      case '{': return depth < MAX_JSON_DEPTH ? parse_object(depth + 1) : std::nullopt;
+      case '[': return depth < MAX_JSON_DEPTH ? parse_array(depth + 1) : std::nullopt;
+      case '"': {
+        auto text = parse_string();
+        if (!text) return std::nullopt;
+        return JsonValue(std::move(*text));
+      }
+      case 't': return consume("true") ? std::optional<JsonValue>(true) : std::nullopt;
+      case 'f': return consume("false") ? std::optional<JsonValue>(false) : std::nullopt;
+      case 'n': return consume("null") ? std::optional<JsonValue>(nullptr) : std::nullopt;
+      case 'N':
+        return consume("NaN") ? std::optional<JsonValue>(std::numeric_limits<double>::quiet_NaN())
+                              : std::nullopt;
+      case 'I':
+        return consume("Infinity") ? std::optional<JsonValue>(std::numeric_limits<double>::infinity())
+                                   : std::nullopt;
+      default: return parse_number();
+    }
+  }
+
+  std::optional<JsonValue> parse_object(std::size_t depth) {
+    ++pos_;
+    JsonValue object{JsonObject{}};
+    skip_space();
+    if (peek() == '}') {
+      ++pos_;
+      return object;
+    }
+    while (true) {
+      skip_space();
+      if (peek() != '"') return std::nullopt;
+      auto key = parse_string();
+      if (!key) return std::nullopt;
+      skip_space();
+      if (peek() != ':') return std::nullopt;
+      ++pos_;
+      auto value = parse_value(depth);
+      if (!value) return std::nullopt;
+      object.set(*key, std::move(*value));
+      skip_space();
+      if (peek() == ',') {
+        ++pos_;
+      } else if (peek() == '}') {
+        ++pos_;
+        return object;
+      } else {
+        return std::nullopt;
+      }
+    }
+  }
+
+  std::optional<JsonValue> parse_array(std::size_t depth) {
+    ++pos_;
+    JsonArray elements;
+    skip_space();
+    if (peek() == ']') {
+      ++pos_;
+      return JsonValue(std::move(elements));
+    }
+    while (true) {
+      auto value = parse_value(depth);
+      if (!value) return std::nullopt;
+      elements.push_back(std::move(*value));
+      skip_space();
+      if (peek() == ',') {
+        ++pos_;
+      } else if (peek() == ']') {
+        ++pos_;
+        return JsonValue(std::move(elements));
+      } else {
+        return std::nullopt;
+      }
+    }
+  }
+
+  std::optional<unsigned> parse_hex4() {
+    if (pos_ + 4 > text_.size()) return std::nullopt;
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text_[pos_++];
+      value <<= 4;
+      if (c >= '0' && c <= '9') value |= c - '0';
+      else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') value |= c - 'A' + 10;
+      else return std::nullopt;
+    }
+    return value;
+  }
+
+  std::optional<std::string> parse_string() {
+    ++pos_;
+    std::string out;
+    while (true) {
+      if (at_end()) return std::nullopt;
+      const char c = text_[pos_];
+      if (c == '"') {
+        ++pos_;
+        return out;
+      }
+      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+      if (c != '\\') {
+        out += c;
+        ++pos_;
+        continue;
+      }
+      ++pos_;
+      if (at_end()) return std::nullopt;
+      const char escape = text_[pos_++];
+      switch (escape) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          auto unit = parse_hex4();
+          if (!unit) return std::nullopt;
+          char32_t code_point = *unit;
+          if (*unit >= 0xD800 && *unit <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
+            const std::size_t after_high = pos_;
+            pos_ += 2;
+            auto low = parse_hex4();
+            if (!low) return std::nullopt;
+            if (*low >= 0xDC00 && *low <= 0xDFFF) {
+              code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+            } else {
+              pos_ = after_high;  // the next escape stands on its own
+            }
+          }
+          if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = REPLACEMENT_CHARACTER;
+          append_utf8(out, code_point);
+          break;
+        }
+        default: return std::nullopt;
+      }
+    }
+  }
+
+  std::optional<JsonValue> parse_number() {
+    const std::size_t start = pos_;
+    if (peek() == '-') {
+      ++pos_;
+      if (consume("Infinity")) return JsonValue(-std::numeric_limits<double>::infinity());
+    }
+    const auto digits = [&] {
+      const std::size_t first = pos_;
+      while (!at_end() && peek() >= '0' && peek() <= '9') ++pos_;
+      return pos_ - first;
+    };
+    const std::size_t integer_start = pos_;
+    const std::size_t integer_digits = digits();
+    if (integer_digits == 0) return std::nullopt;
+    if (integer_digits > 1 && text_[integer_start] == '0') return std::nullopt;
+    bool is_integer = true;
+    if (peek() == '.') {
+      ++pos_;
+      if (digits() == 0) return std::nullopt;
+      is_integer = false;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      ++pos_;
+      if (peek() == '+' || peek() == '-') ++pos_;
+      if (digits() == 0) return std::nullopt;
+      is_integer = false;
+    }
+    const std::string literal(text_.substr(start, pos_ - start));
+    if (is_integer) {
+      errno = 0;
+      char* end = nullptr;
+      const long long value = std::strtoll(literal.c_str(), &end, 10);
+      if (errno == 0) return JsonValue(static_cast<std::int64_t>(value));
+    }
+    return JsonValue(std::strtod(literal.c_str(), nullptr));
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+void append_escaped(std::string& out, std::string_view text) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  const auto append_unit = [&](unsigned unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(unit >> shift) & 0xF];
+  };
+  out += '"';
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = next_code_point(text, pos);
+    switch (cp) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (cp >= 0x20 && cp < 0x7F) {
+          out += static_cast<char>(cp);
+        } else if (cp > 0xFFFF) {
+          append_unit(0xD800 + ((cp - 0x10000) >> 10));
+          append_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+          append_unit(cp);
+        }
+    }
+  }
+  out += '"';
+}
+
+void append_double(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "Infinity" : "-Infinity";
+  } else {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    out += buffer;
+    if (std::string_view(buffer).find_first_of(".eE") == std::string_view::npos) out += ".0";
+  }
+}
+
+void append_value(std::string& out, const JsonValue& value, std::string_view newline, int depth) {
+  const auto indent = [&](int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); };
+  if (value.is_null()) {
+    out += "null";
+  } else if (value.is_bool()) {
+    out += value.as_bool() ? "true" : "false";
+  } else if (value.is_integer()) {
+    out += std::to_string(value.as_integer());
+  } else if (value.is_double()) {
+    append_double(out, value.as_double());
+  } else if (value.is_string()) {
+    append_escaped(out, value.as_string());
+  } else if (value.is_array()) {
+    const auto& elements = value.as_array();
+    if (elements.empty()) {
+      out += "[]";
+      return;
+    }
+    out += '[';
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      out += i ? "," : "";
+      out += newline;
+      indent(depth + 1);
+      append_value(out, elements[i], newline, depth + 1);
+    }
+    out += newline;
+    indent(depth);
+    out += ']';
+  } else {
+    const auto& members = value.as_object();
+    if (members.empty()) {
+      out += "{}";
+      return;
+    }
+    out += '{';
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      out += i ? "," : "";
+      out += newline;
+      indent(depth + 1);
+      append_escaped(out, members[i].first);
+      out += ": ";
+      append_value(out, members[i].second, newline, depth + 1);
+    }
+    out += newline;
+    indent(depth);
+    out += '}';
+  }
+}
+
+}  // namespace
+
+std::optional<JsonValue> parse_json(std::string_view text) {
+  if (text.size() > MAX_JSON_INPUT_BYTES) return std::nullopt;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (!is_valid_utf8(text)) return std::nullopt;
+  return Parser(text).parse_document();
+}
+
+std::string format_json(const JsonValue& value, std::string_view newline) {
+  std::string out;
+  append_value(out, value, newline, 0);
+  out += newline;
+  return out;
+}
+
+}  // namespace marquell

@@ -1,0 +1,121 @@
+#include "config/unicode.h"
+
+namespace marquell {
+
+char32_t next_code_point(std::string_view text, std::size_t& pos, bool* malformed) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code_point = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code_point = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code_point = lead & 0x07, minimum = 0x10000;
+  }
+  bool ok = length != 0 && pos + length <= text.size();
+  for (std::size_t i = 1; ok && i < length; ++i) {
+    const unsigned char continuation = byte(pos + i);
+    ok = (continuation & 0xC0) == 0x80;
+    code_point = (code_point << 6) | (continuation & 0x3F);
+  }
+  ok = ok && code_point >= minimum && code_point <= 0x10FFFF &&
+       !(code_point >= 0xD800 && code_point <= 0xDFFF);
+  if (malformed) *malformed = !ok;
+  if (!ok) {
+    ++pos;
+    return REPLACEMENT_CHARACTER;
+  }
+  pos += length;
+  return code_point;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    bool malformed = false;
+    next_code_point(text, pos, &malformed);
+    if (malformed) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Maps a lower-case letter to its capital, or returns 0.
+char32_t capital_of(char32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 0x20;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  if (cp == 0xFF) return 0x178;
+  if (cp >= 0x100 && cp <= 0x137 && (cp & 1) && cp != 0x131) return cp - 1;
+  if (cp >= 0x139 && cp <= 0x148 && !(cp & 1)) return cp - 1;
+  if (cp >= 0x14A && cp <= 0x177 && (cp & 1)) return cp - 1;
+  if (cp >= 0x179 && cp <= 0x17E && !(cp & 1)) return cp - 1;
+  if (cp == 0x3C2) return 0x3A3;
+  if (cp >= 0x3B1 && cp <= 0x3C9) return cp - 0x20;
+  if (cp >= 0x430 && cp <= 0x44F) return cp - 0x20;
+  if (cp >= 0x450 && cp <= 0x45F) return cp - 0x50;
+  return 0;
+}
+
+char32_t small_of(char32_t cp) {
+  if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
+  if (cp == 0x178) return 0xFF;
+  if (cp >= 0x100 && cp <= 0x137 && !(cp & 1) && cp != 0x130) return cp + 1;
+  if (cp >= 0x139 && cp <= 0x148 && (cp & 1)) return cp + 1;
+  if (cp >= 0x14A && cp <= 0x177 && !(cp & 1)) return cp + 1;
+  if (cp >= 0x179 && cp <= 0x17E && (cp & 1)) return cp + 1;
+  if (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) return cp + 0x20;
+  if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;
+  if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;
+  return 0;
+}
+
+template <typename Mapping>
+std::string map_case(std::string_view text, Mapping mapping) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    bool malformed = false;
+    const char32_t cp = next_code_point(text, pos, &malformed);
+    const char32_t mapped = malformed ? 0 : mapping(cp);
+    if (mapped) {
+      append_utf8(out, mapped);
+    } else {
+      out.append(text.substr(start, pos - start));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string to_upper(std::string_view text) { return map_case(text, capital_of); }
+std::string to_lower(std::string_view text) { return map_case(text, small_of); }
+
+}  // namespace marquell

@@ -1,0 +1,24 @@
+#pragma once
+// UTF-8 helpers for the configuration texts. No locale is involved anywhere.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace marquell {
+
+inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+// Decodes the code point at `text[pos]` and advances `pos`. A malformed sequence (overlong,
+// surrogate, beyond U+10FFFF, truncated) yields U+FFFD and advances by one byte.
+char32_t next_code_point(std::string_view text, std::size_t& pos, bool* malformed = nullptr);
+
+void append_utf8(std::string& out, char32_t code_point);
+bool is_valid_utf8(std::string_view text);
+
+// Case mapping for ASCII, Latin-1, Latin Extended-A, basic Greek and Cyrillic: what a machine
+// name can plausibly hold. Other characters stay as they are.
+std::string to_upper(std::string_view text);
+std::string to_lower(std::string_view text);
+
+}  // namespace marquell

@@ -1,0 +1,69 @@
+#pragma once
+// What the portable core asks of the operating system. Texts and paths are UTF-8.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marquell {
+
+#ifdef _WIN32
+inline constexpr std::string_view TEXT_LINE_ENDING = "\r\n";
+inline constexpr char PATH_SEPARATOR = '\\';
+#else
+inline constexpr std::string_view TEXT_LINE_ENDING = "\n";
+inline constexpr char PATH_SEPARATOR = '/';
+#endif
+
+std::string join_path(std::string_view folder, std::string_view name);
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // None when the variable is unset; set but empty gives the empty text.
+  virtual std::optional<std::string> environment_variable(std::string_view name) const = 0;
+  virtual std::string home_folder() const = 0;
+  virtual std::string network_host_name() const = 0;
+  // The DWORD AccentColor under HKCU\Software\Microsoft\Windows\DWM; none without a registry.
+  virtual std::optional<std::uint32_t> read_accent_color_value() const = 0;
+  virtual std::string executable_path() const = 0;
+  // The folder of the system's own programs; shutdown.exe is taken from here and nowhere else.
+  virtual std::string system_folder() const = 0;
+  // Starts `program` (a full path) with `arguments`, without a console window and without waiting.
+  virtual bool start_process(const std::string& program, const std::string& arguments) = 0;
+  // The text in the system's ANSI code page, or none when that code page cannot represent it.
+  virtual std::optional<std::string> encode_ansi(std::string_view text) const = 0;
+
+  // File system. Every failure is reported by the result.
+  virtual bool create_folders(const std::string& path) = 0;
+  virtual bool file_exists(const std::string& path) const = 0;
+  // The whole file, or none when it cannot be read or is longer than `max_bytes`.
+  virtual std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes) const = 0;
+  // Replaces the file's content as one step: a new file is written and flushed beside it and then
+  // moved over it, so a crash or power loss leaves the old content or the new one, never a mix.
+  virtual bool replace_file(const std::string& path, std::string_view content) = 0;
+  virtual bool delete_file(const std::string& path) = 0;
+};
+
+// The operating system this program was built for.
+class SystemPlatform : public Platform {
+ public:
+  std::optional<std::string> environment_variable(std::string_view name) const override;
+  std::string home_folder() const override;
+  std::string network_host_name() const override;
+  std::optional<std::uint32_t> read_accent_color_value() const override;
+  std::string executable_path() const override;
+  std::string system_folder() const override;
+  bool start_process(const std::string& program, const std::string& arguments) override;
+  std::optional<std::string> encode_ansi(std::string_view text) const override;
+  bool create_folders(const std::string& path) override;
+  bool file_exists(const std::string& path) const override;
+  std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes) const override;
+  bool replace_file(const std::string& path, std::string_view content) override;
+  bool delete_file(const std::string& path) override;
+};
+
+}  // namespace marquell

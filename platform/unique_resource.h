@@ -1,0 +1,38 @@
+#pragma once
+// A move-only owner of one operating-system handle: `Traits` names the handle type, the value that
+// means "none" and how to release it.
+
+#include <utility>
+
+namespace marquell {
+
+template <typename Traits>
+class UniqueResource {
+ public:
+  using Handle = typename Traits::Handle;
+
+  UniqueResource() = default;
+  explicit UniqueResource(Handle handle) : handle_(handle) {}
+  UniqueResource(UniqueResource&& other) noexcept : handle_(other.release()) {}
+  UniqueResource& operator=(UniqueResource&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
+  ~UniqueResource() { reset(); }
+
+  Handle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != Traits::invalid(); }
+
+  Handle release() { return std::exchange(handle_, Traits::invalid()); }
+  void reset(Handle handle = Traits::invalid()) {
+    const Handle old = std::exchange(handle_, handle);
+    if (old != Traits::invalid()) Traits::close(old);
+  }
+
+ private:
+  Handle handle_ = Traits::invalid();
+};
+
+}  // namespace marquell

@@ -1,0 +1,205 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/unique_resource.h"
+#include "platform/win32_text.h"
+
+namespace marquell {
+namespace {
+
+struct FileHandleTraits {
+  using Handle = HANDLE;
+  static Handle invalid() { return INVALID_HANDLE_VALUE; }
+  static void close(Handle handle) { CloseHandle(handle); }
+};
+using UniqueFile = UniqueResource<FileHandleTraits>;
+
+struct KernelHandleTraits {
+  using Handle = HANDLE;
+  static Handle invalid() { return nullptr; }
+  static void close(Handle handle) { CloseHandle(handle); }
+};
+using UniqueKernelHandle = UniqueResource<KernelHandleTraits>;
+
+// Calls `fill(buffer, size)` with growing buffers until the answer fits.
+template <typename Fill>
+std::wstring read_growing(Fill fill) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  while (true) {
+    const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return L"";
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    buffer.resize(buffer.size() * 2 > length + 1 ? buffer.size() * 2 : length + 1);
+  }
+}
+
+}  // namespace
+
+std::wstring to_wide(std::string_view utf8) {
+  if (utf8.empty()) return L"";
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string to_utf8(std::wstring_view wide) {
+  if (wide.empty()) return "";
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
+                      nullptr);
+  return utf8;
+}
+
+std::optional<std::string> SystemPlatform::environment_variable(std::string_view name) const {
+  const std::wstring wide_name = to_wide(name);
+  SetLastError(ERROR_SUCCESS);
+  const DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (needed == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::string();
+  }
+  std::wstring value(needed, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
+  value.resize(length < needed ? length : 0);
+  return to_utf8(value);
+}
+
+std::string SystemPlatform::home_folder() const {
+  if (auto profile = environment_variable("USERPROFILE"); profile && !profile->empty()) return *profile;
+  PWSTR path = nullptr;
+  std::string home;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &path))) home = to_utf8(path);
+  CoTaskMemFree(path);
+  return home;
+}
+
+std::string SystemPlatform::network_host_name() const {
+  DWORD size = 0;
+  GetComputerNameExW(ComputerNameDnsHostname, nullptr, &size);
+  std::wstring name(size, L'\0');
+  if (size == 0 || !GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size)) return "";
+  name.resize(size);
+  return to_utf8(name);
+}
+
+std::optional<std::uint32_t> SystemPlatform::read_accent_color_value() const {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\DWM", L"AccentColor",
+                                      RRF_RT_REG_DWORD, nullptr, &value, &size);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+std::string SystemPlatform::executable_path() const {
+  return to_utf8(read_growing([](wchar_t* buffer, DWORD size) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, size);
+    return length == size ? size : length;  // a cut-off path asks for a larger buffer
+  }));
+}
+
+std::string SystemPlatform::system_folder() const {
+  return to_utf8(read_growing([](wchar_t* buffer, DWORD size) {
+    const UINT length = GetSystemDirectoryW(buffer, size);
+    return static_cast<DWORD>(length);
+  }));
+}
+
+bool SystemPlatform::start_process(const std::string& program, const std::string& arguments) {
+  const std::wstring application = to_wide(program);
+  std::wstring command_line = L"\"" + application + L"\" " + to_wide(arguments);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  UniqueKernelHandle process_handle(process.hProcess);
+  UniqueKernelHandle thread_handle(process.hThread);
+  return true;
+}
+
+std::optional<std::string> SystemPlatform::encode_ansi(std::string_view text) const {
+  const std::wstring wide = to_wide(text);
+  if (GetACP() == CP_UTF8) return std::string(text);
+  BOOL used_default = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, &used_default);
+  if (length <= 0 || used_default) return std::nullopt;
+  std::string encoded(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), encoded.data(),
+                      length, nullptr, &used_default);
+  if (used_default) return std::nullopt;
+  return encoded;
+}
+
+bool SystemPlatform::create_folders(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path folder(to_wide(path));
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error);
+}
+
+bool SystemPlatform::file_exists(const std::string& path) const {
+  const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::string> SystemPlatform::read_file(const std::string& path, std::size_t max_bytes) const {
+  UniqueFile file(CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || static_cast<unsigned long long>(size.QuadPart) > max_bytes) {
+    return std::nullopt;
+  }
+  std::string content(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t filled = 0;
+  while (filled < content.size()) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), content.data() + filled, static_cast<DWORD>(content.size() - filled), &read, nullptr)) {
+      return std::nullopt;
+    }
+    if (read == 0) break;
+    filled += read;
+  }
+  content.resize(filled);
+  return content;
+}
+
+bool SystemPlatform::replace_file(const std::string& path, std::string_view content) {
+  const std::wstring target = to_wide(path);
+  const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  {
+    UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    const bool complete = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+                          written == content.size() && FlushFileBuffers(file.get());
+    if (!complete) {
+      file.reset();
+      DeleteFileW(temporary.c_str());
+      return false;
+    }
+  }
+  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SystemPlatform::delete_file(const std::string& path) {
+  return DeleteFileW(to_wide(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace marquell

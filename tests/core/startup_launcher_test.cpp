@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "desktop/startup_launcher.h"
+#include "support/test_platform.h"
+
+namespace marquell {
+namespace {
+
+class StartupLauncherTest : public ::testing::Test {
+ protected:
+  StartupLauncherTest() { platform.environment["APPDATA"] = scratch.path("Roaming"); }
+  std::string launcher() const {
+    return join_path(*get_startup_folder(platform), STARTUP_LINK_NAME);
+  }
+
+  testing::ScratchFolder scratch;
+  testing::TestPlatform platform;
+};
+
+TEST_F(StartupLauncherTest, ScriptStartsTheQuotedExecutableHidden) {
+  const std::string nl(TEXT_LINE_ENDING);
+  EXPECT_EQ(startup_launcher_text("C:\\Program Files\\Marquell\\marquell.exe"),
+            "Set shell = CreateObject(\"WScript.Shell\")" + nl +
+                "shell.Run \"\"\"C:\\Program Files\\Marquell\\marquell.exe\"\"\", 0, False" + nl);
+}
+
+TEST_F(StartupLauncherTest, SwitchingOnWritesOneLauncherAndOffRemovesIt) {
+  EXPECT_FALSE(is_startup_enabled(platform));
+  EXPECT_TRUE(set_start_with_windows(platform, true));
+  EXPECT_TRUE(set_start_with_windows(platform, true));
+  EXPECT_TRUE(is_startup_enabled(platform));
+  EXPECT_EQ(testing::read_whole_file(launcher()), startup_launcher_text(platform.executable));
+
+  platform.executable = "D:\\moved\\marquell.exe";
+  EXPECT_TRUE(set_start_with_windows(platform, true));
+  EXPECT_EQ(testing::read_whole_file(launcher()), startup_launcher_text("D:\\moved\\marquell.exe"));
+
+  EXPECT_TRUE(set_start_with_windows(platform, false));
+  EXPECT_FALSE(is_startup_enabled(platform));
+  EXPECT_TRUE(set_start_with_windows(platform, false));
+}
+
+TEST_F(StartupLauncherTest, SwitchingOffCreatesTheFolderAndNothingElse) {
+  EXPECT_TRUE(set_start_with_windows(platform, false));
+  EXPECT_TRUE(std::filesystem::is_directory(testing::path_of(*get_startup_folder(platform))));
+  EXPECT_TRUE(std::filesystem::is_empty(testing::path_of(*get_startup_folder(platform))));
+}
+
+TEST_F(StartupLauncherTest, WithoutAppDataThereIsNoLauncher) {
+  for (const bool set_but_empty : {true, false}) {
+    if (set_but_empty) platform.environment["APPDATA"] = "";
+    else platform.environment.erase("APPDATA");
+    EXPECT_FALSE(get_startup_folder(platform));
+    EXPECT_FALSE(is_startup_enabled(platform));
+    EXPECT_FALSE(set_start_with_windows(platform, true));
+    EXPECT_FALSE(set_start_with_windows(platform, false));
+  }
+}
+
+TEST_F(StartupLauncherTest, AFolderThatCannotBeWrittenIsReported) {
+  testing::write_whole_file(scratch.path("plain-file"), "x");
+  platform.environment["APPDATA"] = scratch.path("plain-file");
+  EXPECT_FALSE(set_start_with_windows(platform, true));
+  EXPECT_FALSE(is_startup_enabled(platform));
+}
+
+TEST(LauncherEncoding, ScriptHostReadsEveryPathCorrectly) {
+  const std::string ascii = startup_launcher_text("C:\\Users\\Juergen\\m.exe");
+  EXPECT_EQ(encode_launcher_script(ascii, std::string("ignored")), ascii);
+
+  const std::string umlaut = startup_launcher_text("C:\\Users\\J\xC3\xBCrgen\\m.exe");
+  EXPECT_EQ(encode_launcher_script(umlaut, std::string("ansi bytes")), "ansi bytes");
+
+  // Without an ANSI form: UTF-16LE behind a byte-order mark, astral characters as surrogate pairs.
+  const std::string mixed = "a\xC3\xBC\xE6\x97\xA5\xF0\x9F\x98\x80";
+  EXPECT_EQ(encode_launcher_script(mixed, std::nullopt),
+            std::string("\xFF\xFE" "a\0\xFC\0\xE5\x65\x3D\xD8\x00\xDE", 12));
+}
+
+}  // namespace
+}  // namespace marquell

@@ -1,0 +1,80 @@
+#pragma once
+// The real operating system, but with an environment of the test's choosing and a scratch folder,
+// so no test touches the real user profile.
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace marquell::testing {
+
+inline std::string utf8_of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+inline std::filesystem::path path_of(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            path_of("marquell-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                    "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string path() const { return utf8_of(path_); }
+  std::string path(const std::string& name) const { return join_path(path(), name); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class TestPlatform : public SystemPlatform {
+ public:
+  std::map<std::string, std::string, std::less<>> environment;
+  std::string host_name = "net-host";
+  std::string home;
+  std::optional<std::uint32_t> accent_value;
+  std::string executable = "C:\\Program Files\\Marquell\\marquell.exe";
+  std::optional<std::string> ansi_encoding;
+
+  std::optional<std::string> environment_variable(std::string_view name) const override {
+    const auto found = environment.find(name);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  }
+  std::string home_folder() const override { return home; }
+  std::string network_host_name() const override { return host_name; }
+  std::optional<std::uint32_t> read_accent_color_value() const override { return accent_value; }
+  std::string executable_path() const override { return executable; }
+  std::optional<std::string> encode_ansi(std::string_view) const override { return ansi_encoding; }
+};
+
+inline std::string read_whole_file(const std::string& path) {
+  std::string content;
+  if (auto read = SystemPlatform().read_file(path, 1 << 24)) content = *read;
+  return content;
+}
+
+inline void write_whole_file(const std::string& path, std::string_view content) {
+  SystemPlatform().replace_file(path, content);
+}
+
+}  // namespace marquell::testing

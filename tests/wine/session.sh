@@ -1,0 +1,49 @@
+# Wine on a private display, for ./dev. Sourced, not run.
+# Every process started here is ended by wine_session_end: the prefixes' wineservers and our Xvfb.
+
+WINE_SESSION_PREFIXES=()
+WINE_SESSION_XVFB_PID=""
+
+wine_env() {
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
+}
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+wine_session_start_display() {
+  local size="${1:-1920x1080x24}" fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
+  WINE_SESSION_XVFB_PID=$!
+  for _ in $(seq 200); do
+    [ -s "$fdfile" ] && break
+    kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+}
+
+# Creates the prefix on first use and remembers it for the end of the session.
+wine_session_prefix() {
+  local prefix="$1"
+  wine_env
+  WINE_SESSION_PREFIXES+=("$prefix")
+  if [ ! -f "$prefix/system.reg" ]; then
+    mkdir -p "$prefix"
+    WINEPREFIX="$prefix" wineboot --init >/dev/null 2>&1
+    WINEPREFIX="$prefix" wineserver -w
+  fi
+}
+
+wine_session_end() {
+  local prefix
+  for prefix in "${WINE_SESSION_PREFIXES[@]}"; do
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
+  done
+  if [ -n "$WINE_SESSION_XVFB_PID" ]; then
+    kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+    wait "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+    WINE_SESSION_XVFB_PID=""
+  fi
+}
