@@ -1,11 +1,17 @@
-// The program entry: loads the configuration once. The widget window comes next.
+// The program entry: the configuration folder, the widget's window, its controller and the event
+// loop, which runs until the window system destroys the window.
+
 #include <windows.h>
 
 #include "config/config_store.h"
+#include "widget/marquell.h"
+#include "widget/ui/timer_scheduler.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   marquell::SystemPlatform platform;
-  marquell::ConfigStore store(platform);
-  platform.create_folders(store.location().folder);
-  return store.load_config().saved ? 0 : 1;
+  platform.create_folders(marquell::locate_config(platform).folder);
+  marquell::RootWindow root;
+  marquell::ui::TimerScheduler scheduler;
+  marquell::Marquell widget(root, platform, scheduler);
+  return marquell::ui::run_message_loop(root.hwnd(), [&widget] { widget.abort_action(); });
 }

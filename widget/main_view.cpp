@@ -1,0 +1,113 @@
+#include "widget/main_view.h"
+
+#include <algorithm>
+#include <array>
+
+namespace marquell {
+namespace {
+
+constexpr int PLAQUE_WIDTH = 292, PLAQUE_HEIGHT = 154, CORNER_CUT = 14, OUTER_INSET = 3, INNER_INSET = 9;
+constexpr std::string_view FACE = "#101317", INNER_OUTLINE = "#253039", NAME_TEXT = "#ffffff";
+
+}  // namespace
+
+std::wstring startup_label_text(bool enabled) { return enabled ? L"Start: ON" : L"Start: OFF"; }
+
+MainView::MainView(HWND parent, int dpi, MainViewContent content, const MainViewActions& actions)
+    : dpi_(dpi), content_(std::move(content)),
+      name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
+      button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
+  using ui::color_ref;
+  const SIZE button_padding{px(6), px(4)};
+  shutdown_ = std::make_unique<ui::FlatButton>(
+      parent, 101, L"Shutdown", button_font_.get(),
+      ui::ButtonLook{color_ref("#5f1118"), color_ref("#8f1823"), RGB(255, 255, 255), RGB(255, 255, 255), button_padding},
+      actions.shutdown);
+  restart_ = std::make_unique<ui::FlatButton>(
+      parent, 102, L"Restart", button_font_.get(),
+      ui::ButtonLook{color_ref("#13233a"), color_ref("#1d3d66"), RGB(255, 255, 255), RGB(255, 255, 255), button_padding},
+      actions.restart);
+  const StartupPalette palette = accent_startup_colors(content_.accent);
+  startup_toggle_ = std::make_unique<ui::FlatButton>(
+      parent, 103, startup_label_text(content_.startup_enabled), button_font_.get(),
+      ui::ButtonLook{color_ref(palette.bg), color_ref(palette.active_bg), color_ref(palette.fg), RGB(255, 255, 255),
+                     {px(8), px(3)}},
+      actions.toggle_startup);
+  settings_ = std::make_unique<ui::FlatButton>(
+      parent, 104, L"Settings", settings_font_.get(),
+      ui::ButtonLook{color_ref("#1d2831"), color_ref("#304250"), RGB(255, 255, 255), RGB(255, 255, 255),
+                     {px(8), px(3)}},
+      actions.open_settings);
+  set_startup_enabled(content_.startup_enabled);
+  layout();
+}
+
+SIZE MainView::size() const { return {px(PLAQUE_WIDTH), px(PLAQUE_HEIGHT)}; }
+
+void MainView::set_startup_enabled(bool enabled) {
+  content_.startup_enabled = enabled;
+  startup_toggle_->set_text(startup_label_text(enabled));
+  startup_toggle_->set_ring(ui::color_ref(content_.accent), enabled ? std::max(1, px(1)) : 0);
+}
+
+void MainView::layout() {
+  // The inner panel: 264 x 130 at (14, 12); its rows are stacked from the top.
+  const RECT panel{px(14), px(12), px(14 + 264), px(12 + 130)};
+  const int width = panel.right - panel.left;
+  ui::WindowDc dc(shutdown_->hwnd());
+  int y = panel.top;
+  const int name_height = ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy;
+  name_rect_ = {panel.left, y, panel.right, y + name_height};
+  y += name_height + px(1);
+  const int role_height = ui::measure_text(dc.get(), role_font_.get(), content_.role).cy;
+  role_rect_ = {panel.left, y, panel.right, y + role_height};
+  y += role_height + px(14);
+
+  // Shutdown and Restart: each its natural width plus half of what the row has left.
+  const SIZE shutdown = shutdown_->natural_size(), restart = restart_->natural_size();
+  const int gap = px(2);
+  const int spare = std::max(0L, width - shutdown.cx - restart.cx - 4 * gap);
+  const int row_height = std::max(shutdown.cy, restart.cy);
+  const int shutdown_left = panel.left + gap, shutdown_right = shutdown_left + shutdown.cx + spare / 2;
+  shutdown_->move({shutdown_left, y, shutdown_right, y + row_height});
+  restart_->move({shutdown_right + 2 * gap, y, panel.right - gap, y + row_height});
+  y += row_height + px(9);
+
+  // The start toggle takes what the Settings button leaves.
+  const SIZE settings = settings_->natural_size(), toggle = startup_toggle_->natural_size();
+  const int option_height = std::max(settings.cy, toggle.cy);
+  const int settings_left = panel.right - settings.cx;
+  settings_->move({settings_left, y + (option_height - settings.cy) / 2, panel.right,
+                   y + (option_height - settings.cy) / 2 + settings.cy});
+  startup_toggle_->move({panel.left + gap, y, settings_left - px(8), y + option_height});
+}
+
+void MainView::paint(HDC target) const {
+  using ui::color_ref;
+  const SIZE area = size();
+  ui::BufferedPaint buffer(target, area);
+  const HDC dc = buffer.dc();
+  ui::fill_rect(dc, {0, 0, area.cx, area.cy}, RGB(0x01, 0x02, 0x03));
+
+  const auto octagon = [&](int x, int y, int w, int h, std::string_view outline, int outline_width) {
+    const int c = CORNER_CUT;
+    const std::array<POINT, 8> corners = {{{px(x + c), px(y)}, {px(x + w - c), px(y)}, {px(x + w), px(y + c)},
+                                           {px(x + w), px(y + h - c)}, {px(x + w - c), px(y + h)},
+                                           {px(x + c), px(y + h)}, {px(x), px(y + h - c)}, {px(x), px(y + c)}}};
+    ui::UniquePen pen(CreatePen(PS_SOLID, std::max(1, px(outline_width)), color_ref(outline)));
+    ui::UniqueBrush brush(CreateSolidBrush(color_ref(FACE)));
+    ui::SelectScope select_pen(dc, pen.get());
+    ui::SelectScope select_brush(dc, brush.get());
+    Polygon(dc, corners.data(), static_cast<int>(corners.size()));
+  };
+  octagon(OUTER_INSET, OUTER_INSET, PLAQUE_WIDTH - 2 * OUTER_INSET, PLAQUE_HEIGHT - 2 * OUTER_INSET, content_.accent, 2);
+  octagon(INNER_INSET, INNER_INSET, PLAQUE_WIDTH - 2 * INNER_INSET, PLAQUE_HEIGHT - 2 * INNER_INSET, INNER_OUTLINE, 1);
+  ui::fill_rect(dc, {px(23), px(6), px(269), px(6) + std::max(1, px(1))}, color_ref(content_.accent));
+  ui::fill_rect(dc, {px(14), px(12), px(14 + 264), px(12 + 130)}, color_ref(FACE));
+
+  const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP;
+  ui::draw_text(dc, name_font_.get(), content_.display_name, name_rect_, color_ref(NAME_TEXT), format);
+  ui::draw_text(dc, role_font_.get(), content_.role, role_rect_, color_ref(content_.accent), format);
+}
+
+}  // namespace marquell

@@ -1,0 +1,56 @@
+#pragma once
+// The plaque: the machine's name and role on a dark cut-corner face, the Shutdown and Restart
+// buttons, the start toggle and the Settings button.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/accent.h"
+#include "widget/ui/flat_button.h"
+#include "widget/view.h"
+
+namespace marquell {
+
+struct MainViewContent {
+  std::wstring display_name;
+  std::wstring role;
+  std::string accent;  // canonical "#rrggbb"
+  bool startup_enabled = false;
+};
+
+struct MainViewActions {
+  std::function<void()> shutdown, restart, toggle_startup, open_settings;
+};
+
+// "Start: ON" or "Start: OFF".
+std::wstring startup_label_text(bool enabled);
+
+class MainView final : public View {
+ public:
+  MainView(HWND parent, int dpi, MainViewContent content, const MainViewActions& actions);
+
+  SIZE size() const override;
+  void paint(HDC dc) const override;
+  bool is_draggable() const override { return true; }
+
+  void set_startup_enabled(bool enabled);
+  bool startup_enabled() const { return content_.startup_enabled; }
+  const MainViewContent& content() const { return content_; }
+  ui::FlatButton& startup_toggle() { return *startup_toggle_; }
+  ui::FlatButton& shutdown_button() { return *shutdown_; }
+  ui::FlatButton& restart_button() { return *restart_; }
+  ui::FlatButton& settings_button() { return *settings_; }
+
+ private:
+  int px(int pixels) const { return ui::scale(pixels, dpi_); }
+  void layout();
+
+  int dpi_;
+  MainViewContent content_;
+  ui::UniqueFont name_font_, role_font_, button_font_, settings_font_;
+  std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
+  RECT name_rect_{}, role_rect_{};
+};
+
+}  // namespace marquell

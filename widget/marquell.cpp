@@ -1,0 +1,261 @@
+#include "widget/marquell.h"
+
+#include "desktop/startup_launcher.h"
+#include "platform/win32_text.h"
+#include "widget/placement.h"
+
+namespace marquell {
+namespace {
+
+std::int64_t countdown_start(const MachineConfig& config) {
+  return config.safe_shutdown_delay_seconds > 0 ? config.safe_shutdown_delay_seconds
+                                                 : DEFAULT_SAFE_SHUTDOWN_DELAY_SECONDS;
+}
+
+// The monitor the saved position falls on (the nearest, when on none), or else the primary one.
+ScreenRect screen_for(const CustomPosition& saved) {
+  POINT anchor{0, 0};
+  DWORD fallback = MONITOR_DEFAULTTOPRIMARY;
+  if (const auto position = saved_window_position(saved)) {
+    const auto to_long = [](std::int64_t v) {
+      return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+    };
+    anchor = {to_long(position->x), to_long(position->y)};
+    fallback = MONITOR_DEFAULTTONEAREST;
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromPoint(anchor, fallback), &info);
+  return {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
+}
+
+}  // namespace
+
+Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
+    : root_(root), platform_(platform), scheduler_(scheduler), store_(platform) {
+  config_ = store_.load_config().config;
+  countdown_value_ = countdown_start(config_);
+  accent_ = resolve_accent(config_, platform_);
+  set_start_with_windows(platform_, config_.start_with_windows);
+  root_.set_listener(this);
+  root_.set_always_on_top(config_.always_on_top);
+  root_.make_transparent();  // without the key the face shows on a near-black square
+  build_main_view();
+  position_window();
+  ShowWindow(root_.hwnd(), SW_SHOWNOACTIVATE);
+  refresh();
+}
+
+Marquell::~Marquell() {
+  cancel_countdown();
+  if (refresh_job_) scheduler_.cancel(*refresh_job_);
+  root_.set_listener(nullptr);
+  clear();
+}
+
+SettingsWindow* Marquell::settings_window() const {
+  return settings_window_ && settings_window_->exists() ? settings_window_.get() : nullptr;
+}
+
+View* Marquell::current_view() const {
+  if (main_view_) return main_view_.get();
+  return warning_view_.get();
+}
+
+void Marquell::clear() {
+  settings_window_.reset();
+  main_view_.reset();
+  warning_view_.reset();
+}
+
+void Marquell::position_window() {
+  const View* view = current_view();
+  if (!view) return;
+  const SIZE size = view->size();
+  root_.resize(size);
+  const ScreenPoint point =
+      place_window(screen_for(config_.custom_position), {size.cx, size.cy}, config_.custom_position, root_.dpi());
+  root_.move_to({static_cast<LONG>(point.x), static_cast<LONG>(point.y)});
+}
+
+void Marquell::refresh() {
+  refresh_job_.reset();
+  const LoadedConfig fresh = store_.load_config();
+  // A file that cannot be written is not followed until it can be; the widget keeps its record.
+  if (fresh.saved && fresh.config != config_) {
+    config_ = fresh.config;
+    apply_record_to_desktop();
+    cancel_countdown();
+    pending_action_.reset();
+    build_main_view();
+    position_window();
+  }
+  refresh_job_ = scheduler_.schedule(RELOAD_INTERVAL, [this] { refresh(); });
+}
+
+void Marquell::apply_record_to_desktop() {
+  root_.set_always_on_top(config_.always_on_top);
+  set_start_with_windows(platform_, config_.start_with_windows);
+}
+
+bool Marquell::begin_drag(POINT cursor) {
+  const View* view = current_view();
+  if (!view || !view->is_draggable()) return false;
+  start_move(cursor);
+  return true;
+}
+
+void Marquell::start_move(POINT cursor) {
+  const POINT origin = root_.position();
+  drag_start_ = {cursor.x - origin.x, cursor.y - origin.y};
+}
+
+void Marquell::do_move(POINT cursor) { root_.move_to({cursor.x - drag_start_.x, cursor.y - drag_start_.y}); }
+
+void Marquell::stop_move() {
+  const POINT origin = root_.position();
+  config_.custom_position = {true, origin.x, origin.y};
+  (void)store_.save_config(config_);  // an unwritable file must not stop the widget
+}
+
+void Marquell::display_changed() {
+  if (warning_view_ && pending_action_) {
+    show_warning_view(*pending_action_, countdown_start(config_));
+  } else if (warning_view_) {
+    // Fired: the count stays as it stood.
+    const std::wstring count = warning_view_->count();
+    const PowerAction action = warning_view_->line(3) == L"Action: Shutdown" ? PowerAction::shutdown : PowerAction::restart;
+    show_warning_view(action, countdown_start(config_));
+    warning_view_->set_count(count);
+  } else {
+    build_main_view();
+  }
+  position_window();
+}
+
+void Marquell::paint(HDC dc) {
+  if (const View* view = current_view()) view->paint(dc);
+}
+
+void Marquell::build_main_view() {
+  clear();
+  accent_ = resolve_accent(config_, platform_);
+  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_)};
+  MainViewActions actions{[this] { confirm_action(PowerAction::shutdown); },
+                          [this] { confirm_action(PowerAction::restart); }, [this] { toggle_startup(); },
+                          [this] { open_settings(); }};
+  main_view_ = std::make_unique<MainView>(root_.hwnd(), root_.dpi(), std::move(content), actions);
+  InvalidateRect(root_.hwnd(), nullptr, TRUE);
+}
+
+void Marquell::toggle_startup() {
+  if (!main_view_) return;
+  const bool enabled = !main_view_->startup_enabled();
+  config_.start_with_windows = enabled;
+  set_start_with_windows(platform_, enabled);
+  (void)store_.save_config(config_);
+  main_view_->set_startup_enabled(enabled);
+}
+
+void Marquell::confirm_action(PowerAction action) {
+  build_warning_view(action);
+}
+
+void Marquell::build_warning_view(PowerAction action) {
+  clear();
+  cancel_countdown();
+  pending_action_ = action;
+  countdown_value_ = countdown_start(config_);
+  show_warning_view(action, countdown_value_);
+  SetFocus(warning_view_->abort_button().hwnd());
+  position_window();
+  countdown_started_ = scheduler_.now();
+  countdown_steps_ = 0;
+  tick_countdown();
+}
+
+void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) {
+  const std::wstring count = warning_view_ ? warning_view_->count() : L"";
+  main_view_.reset();
+  WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
+                             countdown_text(widest_count)};
+  warning_view_ = std::make_unique<WarningView>(root_.hwnd(), root_.dpi(), std::move(content),
+                                                [this] { abort_action(); }, [this] { run_pending_action(); });
+  warning_view_->set_count(count);
+  InvalidateRect(root_.hwnd(), nullptr, TRUE);
+}
+
+void Marquell::tick_countdown() {
+  countdown_job_.reset();
+  if (warning_view_) warning_view_->set_count(countdown_text(countdown_value_));
+  if (countdown_value_ <= 0) {
+    run_pending_action();
+    return;
+  }
+  --countdown_value_;
+  // Each step is due a whole number of seconds after the warning appeared, so late timers do
+  // not add up.
+  ++countdown_steps_;
+  const auto due = countdown_started_ + countdown_steps_ * COUNTDOWN_STEP;
+  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(due - scheduler_.now());
+  countdown_job_ = scheduler_.schedule(delay, [this] { tick_countdown(); });
+}
+
+void Marquell::cancel_countdown() {
+  if (countdown_job_) scheduler_.cancel(*countdown_job_);
+  countdown_job_.reset();
+}
+
+void Marquell::abort_action() {
+  cancel_countdown();
+  pending_action_.reset();
+  build_main_view();
+  position_window();
+}
+
+void Marquell::run_pending_action() {
+  const std::optional<PowerAction> action = pending_action_;
+  pending_action_.reset();
+  cancel_countdown();
+  if (action) execute_local_power_action(*action, platform_);
+}
+
+void Marquell::open_settings() {
+  if (SettingsWindow* open = settings_window()) {
+    open->raise();
+    return;
+  }
+  SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
+                        to_wide(config_.purpose), std::to_wstring(config_.safe_shutdown_delay_seconds),
+                        config_.start_with_windows, config_.always_on_top};
+  settings_window_ = std::make_unique<SettingsWindow>(root_.hwnd(), root_.dpi(), values,
+                                                      [this] { settings_window_.reset(); },
+                                                      [this] { save_settings(); });
+}
+
+void Marquell::save_settings() {
+  const SettingsWindow* window = settings_window();
+  if (!window) return;
+  const SettingsValues values = window->values();
+  MachineConfig updated = config_;
+  const auto text_or = [](const std::wstring& text, std::string_view fallback) {
+    const std::string trimmed(trim_config_space(to_utf8(text)));
+    return trimmed.empty() ? std::string(fallback) : trimmed;
+  };
+  updated.role = text_or(values.role, DEFAULT_ROLE);
+  updated.purpose = text_or(values.purpose, DEFAULT_PURPOSE);
+  updated.accent_mode = "system";
+  updated.safe_shutdown_delay_seconds = normalize_safe_shutdown_delay(JsonValue(to_utf8(values.countdown)));
+  updated.start_with_windows = values.start_with_windows;
+  updated.always_on_top = values.always_on_top;
+  // A save that cannot be written keeps the window open with what the user typed.
+  if (!store_.save_config(updated)) return;
+  config_ = store_.load_config().config;
+  set_start_with_windows(platform_, config_.start_with_windows);
+  root_.set_always_on_top(config_.always_on_top);
+  settings_window_.reset();
+  build_main_view();
+  position_window();
+}
+
+}  // namespace marquell

@@ -1,0 +1,90 @@
+#pragma once
+// The widget's controller: owns the root window's content, the current configuration record and
+// every piece of interface state. Everything runs on the event loop's thread.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/config_store.h"
+#include "widget/main_view.h"
+#include "widget/power_action.h"
+#include "widget/root_window.h"
+#include "widget/scheduler.h"
+#include "widget/settings_window.h"
+#include "widget/warning_view.h"
+
+namespace marquell {
+
+inline constexpr std::chrono::milliseconds RELOAD_INTERVAL{10000};
+inline constexpr std::chrono::milliseconds COUNTDOWN_STEP{1000};
+
+class Marquell final : private RootWindow::Listener {
+ public:
+  // Loads the record, applies it and shows the plaque, then runs the first reload at once.
+  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler);
+  ~Marquell();
+  Marquell(const Marquell&) = delete;
+  Marquell& operator=(const Marquell&) = delete;
+
+  void clear();
+  void position_window();
+  void refresh();
+  void start_move(POINT cursor);
+  void do_move(POINT cursor);
+  void stop_move();
+
+  void build_main_view();
+  void toggle_startup();
+
+  void confirm_action(PowerAction action);
+  void build_warning_view(PowerAction action);
+  void tick_countdown();
+  // ABORT and Escape, whatever view shows.
+  void abort_action();
+  void run_pending_action();
+
+  void open_settings();
+  void save_settings();
+
+  const MachineConfig& config() const { return config_; }
+  const std::string& accent() const { return accent_; }
+  std::optional<PowerAction> pending_action() const { return pending_action_; }
+  bool countdown_running() const { return countdown_job_.has_value(); }
+  MainView* main_view() const { return main_view_.get(); }
+  WarningView* warning_view() const { return warning_view_.get(); }
+  // The open settings window, if any.
+  SettingsWindow* settings_window() const;
+
+ private:
+  void paint(HDC dc) override;
+  bool begin_drag(POINT cursor) override;
+  void drag_to(POINT cursor) override { do_move(cursor); }
+  void end_drag() override { stop_move(); }
+  void display_changed() override;
+
+  View* current_view() const;
+  void cancel_countdown();
+  void show_warning_view(PowerAction action, std::int64_t widest_count);
+  // The launcher and always-on-top as the record says.
+  void apply_record_to_desktop();
+
+  RootWindow& root_;
+  Platform& platform_;
+  Scheduler& scheduler_;
+  ConfigStore store_;
+  MachineConfig config_;
+  std::string accent_;
+  std::unique_ptr<MainView> main_view_;
+  std::unique_ptr<WarningView> warning_view_;
+  std::unique_ptr<SettingsWindow> settings_window_;
+  std::optional<PowerAction> pending_action_;
+  std::int64_t countdown_value_ = 0;
+  std::optional<Scheduler::TimerId> countdown_job_;
+  Scheduler::Clock::time_point countdown_started_{};
+  std::int64_t countdown_steps_ = 0;
+  std::optional<Scheduler::TimerId> refresh_job_;
+  POINT drag_start_{0, 0};
+};
+
+}  // namespace marquell

@@ -1,0 +1,27 @@
+#include "widget/power_action.h"
+
+namespace marquell {
+
+std::string_view power_action_name(PowerAction action) {
+  return action == PowerAction::shutdown ? "shutdown" : "restart";
+}
+
+std::optional<PowerAction> power_action_from_name(std::string_view name) {
+  if (name == "shutdown") return PowerAction::shutdown;
+  if (name == "restart") return PowerAction::restart;
+  return std::nullopt;
+}
+
+std::string_view power_command_arguments(PowerAction action) {
+  return action == PowerAction::shutdown ? "/s /t 0" : "/r /t 0";
+}
+
+std::wstring countdown_text(std::int64_t seconds) { return std::to_wstring(seconds) + L" seconds"; }
+
+bool execute_local_power_action(PowerAction action, Platform& platform) {
+  const std::string folder = platform.system_folder();
+  if (folder.empty()) return false;
+  return platform.start_process(join_path(folder, "shutdown.exe"), std::string(power_command_arguments(action)));
+}
+
+}  // namespace marquell

@@ -1,0 +1,26 @@
+#pragma once
+// The two guarded power actions and the system command that carries them out.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace marquell {
+
+enum class PowerAction { shutdown, restart };
+
+std::string_view power_action_name(PowerAction action);
+std::optional<PowerAction> power_action_from_name(std::string_view name);
+// "/s /t 0" or "/r /t 0".
+std::string_view power_command_arguments(PowerAction action);
+
+// The count as the warning shows it: "12 seconds", also "1 seconds" and "0 seconds".
+std::wstring countdown_text(std::int64_t seconds);
+
+// Starts shutdown.exe from the system folder, by its full path, so no file of that name in the
+// current or the program's folder can stand in for it. Does not wait; false if it could not start.
+bool execute_local_power_action(PowerAction action, Platform& platform);
+
+}  // namespace marquell

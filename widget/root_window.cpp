@@ -1,0 +1,91 @@
+#include "widget/root_window.h"
+
+#include "widget/ui/flat_button.h"
+
+namespace marquell {
+
+RootWindow::RootWindow() {
+  CreateArguments arguments{L"TavrolenMarquell"};
+  arguments.title = L"Tavrolen Marquell";
+  arguments.style = WS_POPUP | WS_CLIPCHILDREN;
+  arguments.ex_style = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
+  arguments.bounds = {0, 0, 1, 1};
+  arguments.background = TRANSPARENT_KEY;
+  create(arguments);
+}
+
+bool RootWindow::make_transparent() {
+  return SetLayeredWindowAttributes(hwnd(), TRANSPARENT_KEY, 0, LWA_COLORKEY);
+}
+
+void RootWindow::set_always_on_top(bool on_top) {
+  SetWindowPos(hwnd(), on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void RootWindow::resize(SIZE size) {
+  SetWindowPos(hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+POINT RootWindow::position() const {
+  RECT bounds{};
+  GetWindowRect(hwnd(), &bounds);
+  return {bounds.left, bounds.top};
+}
+
+void RootWindow::move_to(POINT top_left) {
+  SetWindowPos(hwnd(), nullptr, top_left.x, top_left.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int RootWindow::dpi() const {
+  const UINT dpi = GetDpiForWindow(hwnd());
+  return dpi ? static_cast<int>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (ui::FlatButton::handle_parent_message(message, wparam, lparam, result)) return result;
+  switch (message) {
+    case WM_PAINT: {
+      ui::PaintScope paint(hwnd());
+      if (listener_) listener_->paint(paint.dc());
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      if (listener_ && listener_->begin_drag(cursor)) {
+        dragging_ = true;
+        SetCapture(hwnd());
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (dragging_ && listener_) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        listener_->drag_to(cursor);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (dragging_) ReleaseCapture();  // ends the drag through WM_CAPTURECHANGED
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (dragging_) {
+        dragging_ = false;
+        if (listener_) listener_->end_drag();
+      }
+      return 0;
+    case WM_DPICHANGED:
+    case WM_DISPLAYCHANGE:
+      if (listener_) post([this] { if (listener_) listener_->display_changed(); });
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return Window::on_message(message, wparam, lparam);
+  }
+}
+
+}  // namespace marquell

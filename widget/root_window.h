@@ -1,0 +1,47 @@
+#pragma once
+// The widget's own window: borderless, without a taskbar button or an Alt-Tab entry, and
+// see-through wherever it is painted in the colour key.
+
+#include <windows.h>
+
+#include "widget/ui/window.h"
+
+namespace marquell {
+
+inline constexpr COLORREF TRANSPARENT_KEY = RGB(0x01, 0x02, 0x03);  // "#010203"
+
+class RootWindow : public ui::Window {
+ public:
+  class Listener {
+   public:
+    virtual void paint(HDC dc) = 0;
+    // A press of the left button on the window itself, outside every control.
+    virtual bool begin_drag(POINT cursor) = 0;
+    virtual void drag_to(POINT cursor) = 0;
+    virtual void end_drag() = 0;
+    virtual void display_changed() = 0;
+
+   protected:
+    ~Listener() = default;
+  };
+
+  RootWindow();
+  void set_listener(Listener* listener) { listener_ = listener; }
+  // Whether the window system took the colour key.
+  bool make_transparent();
+  void set_always_on_top(bool on_top);
+  // Client size and the window's size, in pixels.
+  void resize(SIZE size);
+  POINT position() const;
+  void move_to(POINT top_left);
+  // The DPI of the monitor the window stands on.
+  int dpi() const;
+
+ private:
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+  Listener* listener_ = nullptr;
+  bool dragging_ = false;
+};
+
+}  // namespace marquell

@@ -1,0 +1,201 @@
+#include "widget/settings_window.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace marquell {
+namespace {
+
+constexpr COLORREF PANEL = RGB(0x10, 0x12, 0x14);
+constexpr COLORREF LABEL_TEXT = RGB(0x9c, 0xa3, 0xaf);
+constexpr COLORREF VALUE_TEXT = RGB(0xff, 0xff, 0xff);
+constexpr COLORREF ENTRY_BACKGROUND = RGB(0x17, 0x1b, 0x1f);
+constexpr COLORREF CHECK_BOX_TEXT = RGB(0xd7, 0xdd, 0xe3);
+constexpr wchar_t ORIGINAL_PROCEDURE[] = L"MarquellEntryProcedure";
+
+// A click in an entry that does not have the focus gives it the focus with the caret at the end
+// of its text, and so does every other way of focusing it.
+LRESULT CALLBACK entry_procedure(HWND entry, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto original = reinterpret_cast<WNDPROC>(GetPropW(entry, ORIGINAL_PROCEDURE));
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      if (GetFocus() != entry) {
+        SetFocus(entry);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS: {
+      const LRESULT result = CallWindowProcW(original, entry, message, wparam, lparam);
+      const auto end = static_cast<WPARAM>(GetWindowTextLengthW(entry));
+      SendMessageW(entry, EM_SETSEL, end, static_cast<LPARAM>(end));
+      return result;
+    }
+    case WM_GETDLGCODE:
+      // Without this, Tab into the entry would select its whole text.
+      return CallWindowProcW(original, entry, message, wparam, lparam) & ~DLGC_HASSETSEL;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+      RemovePropW(entry, ORIGINAL_PROCEDURE);
+      break;
+    default:
+      break;
+  }
+  return CallWindowProcW(original, entry, message, wparam, lparam);
+}
+
+std::wstring text_of(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(HWND owner, int dpi, const SettingsValues& values, std::function<void()> cancel,
+                               std::function<void()> save)
+    : dpi_(dpi), label_font_(ui::create_font(9, false, dpi)), value_font_(ui::create_font(9, true, dpi)),
+      button_font_(ui::create_font(8, true, dpi)), panel_brush_(CreateSolidBrush(PANEL)),
+      entry_brush_(CreateSolidBrush(ENTRY_BACKGROUND)) {
+  CreateArguments arguments{L"MarquellSettings"};
+  arguments.title = L"Machine Widget Settings";
+  arguments.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  arguments.ex_style = WS_EX_CONTROLPARENT | (values.always_on_top ? WS_EX_TOPMOST : 0);
+  arguments.parent = owner;
+  arguments.background = PANEL;
+  create(arguments);
+
+  const HFONT label_font = label_font_.get();
+  struct Row {
+    HWND label;
+    HWND control;
+    int control_width;
+  };
+  std::vector<Row> rows;
+  ui::WindowDc dc(hwnd());
+  const int digit_width = ui::measure_text(dc.get(), label_font, L"0").cx;
+  const auto add_readonly = [&](const wchar_t* label, const std::wstring& value) {
+    const HWND control = add_control(L"STATIC", value, SS_LEFT | SS_NOPREFIX, value_font_.get());
+    rows.push_back({add_control(L"STATIC", label, SS_LEFT, label_font), control,
+                    static_cast<int>(ui::measure_text(dc.get(), value_font_.get(), value).cx)});
+    return control;
+  };
+  const auto add_entry = [&](const wchar_t* label, const std::wstring& value, int characters) {
+    const HWND entry = add_control(L"EDIT", value, WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, label_font);
+    SetPropW(entry, ORIGINAL_PROCEDURE, reinterpret_cast<HANDLE>(GetWindowLongPtrW(entry, GWLP_WNDPROC)));
+    SetWindowLongPtrW(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry_procedure));
+    rows.push_back({add_control(L"STATIC", label, SS_LEFT, label_font), entry, characters * digit_width + px(6)});
+    return entry;
+  };
+  display_name_value_ = add_readonly(L"Machine name", values.display_name);
+  hostname_value_ = add_readonly(L"Hostname", values.hostname);
+  role_entry_ = add_entry(L"Role", values.role, 22);
+  purpose_entry_ = add_entry(L"Purpose", values.purpose, 30);
+  countdown_entry_ = add_entry(L"Safety countdown seconds", values.countdown, 10);
+  startup_check_ = add_control(L"BUTTON", L"Start with Windows", WS_TABSTOP | BS_AUTOCHECKBOX, label_font);
+  topmost_check_ = add_control(L"BUTTON", L"Always on top", WS_TABSTOP | BS_AUTOCHECKBOX, label_font);
+  SendMessageW(startup_check_, BM_SETCHECK, values.start_with_windows ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(topmost_check_, BM_SETCHECK, values.always_on_top ? BST_CHECKED : BST_UNCHECKED, 0);
+
+  const SIZE button_padding{px(6), px(4)};
+  cancel_ = std::make_unique<ui::FlatButton>(
+      hwnd(), 301, L"Cancel", button_font_.get(),
+      ui::ButtonLook{ui::color_ref("#2c3136"), ui::color_ref("#454c54"), RGB(255, 255, 255), RGB(255, 255, 255),
+                     button_padding},
+      std::move(cancel));
+  save_ = std::make_unique<ui::FlatButton>(
+      hwnd(), 302, L"Save", button_font_.get(),
+      ui::ButtonLook{ui::color_ref("#164030"), ui::color_ref("#1f5f47"), RGB(255, 255, 255), RGB(255, 255, 255),
+                     button_padding},
+      std::move(save));
+
+  // Two columns: labels with 12 to their right, controls stretched over the second column.
+  const int text_height = ui::measure_text(dc.get(), label_font, L"Ag").cy;
+  const int line_height = std::max<int>(text_height, ui::measure_text(dc.get(), value_font_.get(), L"Ag").cy) + px(4);
+  int label_width = 0, control_width = 0;
+  for (const Row& row : rows) {
+    label_width = std::max<int>(label_width, ui::measure_text(dc.get(), label_font, text_of(row.label)).cx);
+    control_width = std::max(control_width, row.control_width);
+  }
+  const int left = px(14), second_column = left + label_width + px(12);
+  const int right = second_column + control_width;
+  const int pad = px(3);
+  int y = px(12);
+  for (const Row& row : rows) {
+    MoveWindow(row.label, left, y + pad, label_width, line_height, FALSE);
+    MoveWindow(row.control, second_column, y + pad, control_width, line_height, FALSE);
+    y += line_height + 2 * pad;
+  }
+  for (HWND check_box : {startup_check_, topmost_check_}) {
+    MoveWindow(check_box, left, y + pad, right - left, line_height, FALSE);
+    y += line_height + 2 * pad;
+  }
+  y += px(12);
+  const SIZE save_size = save_->natural_size(), cancel_size = cancel_->natural_size();
+  const int button_height = std::max(save_size.cy, cancel_size.cy);
+  save_->move({right - save_size.cx, y, right, y + button_height});
+  cancel_->move({right - save_size.cx - px(6) - cancel_size.cx, y, right - save_size.cx - px(6), y + button_height});
+  y += button_height + px(12);
+
+  RECT frame{0, 0, right + px(14), y};
+  AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_EXSTYLE)), static_cast<UINT>(dpi));
+  SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(hwnd(), SW_SHOW);
+  SetFocus(role_entry_);
+}
+
+HWND SettingsWindow::add_control(const wchar_t* class_name, const std::wstring& text, DWORD style, HFONT font) {
+  const HWND control = CreateWindowExW(0, class_name, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hwnd(),
+                                       nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+SettingsValues SettingsWindow::values() const {
+  SettingsValues values;
+  values.display_name = text_of(display_name_value_);
+  values.hostname = text_of(hostname_value_);
+  values.role = text_of(role_entry_);
+  values.purpose = text_of(purpose_entry_);
+  values.countdown = text_of(countdown_entry_);
+  values.start_with_windows = SendMessageW(startup_check_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  values.always_on_top = SendMessageW(topmost_check_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  return values;
+}
+
+void SettingsWindow::raise() {
+  SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetForegroundWindow(hwnd());
+  SetFocus(role_entry_);
+}
+
+LRESULT SettingsWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (ui::FlatButton::handle_parent_message(message, wparam, lparam, result)) return result;
+  switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      const auto dc = reinterpret_cast<HDC>(wparam);
+      const auto control = reinterpret_cast<HWND>(lparam);
+      COLORREF text = LABEL_TEXT;
+      if (control == display_name_value_ || control == hostname_value_) text = VALUE_TEXT;
+      if (control == startup_check_ || control == topmost_check_) text = CHECK_BOX_TEXT;
+      SetTextColor(dc, text);
+      SetBkColor(dc, PANEL);
+      return reinterpret_cast<LRESULT>(panel_brush_.get());
+    }
+    case WM_CTLCOLOREDIT: {
+      const auto dc = reinterpret_cast<HDC>(wparam);
+      SetTextColor(dc, VALUE_TEXT);
+      SetBkColor(dc, ENTRY_BACKGROUND);
+      return reinterpret_cast<LRESULT>(entry_brush_.get());
+    }
+    case WM_COMMAND:
+      return 0;  // Escape's IDCANCEL and Enter's IDOK from the dialog manager do nothing here
+    default:
+      return Window::on_message(message, wparam, lparam);
+  }
+}
+
+}  // namespace marquell

@@ -1,0 +1,98 @@
+#include "widget/ui/flat_button.h"
+
+#include "widget/ui/window.h"
+
+namespace marquell::ui {
+
+FlatButton::FlatButton(HWND parent, int id, std::wstring text, HFONT font, const ButtonLook& look,
+                       std::function<void()> on_press)
+    : text_(std::move(text)), font_(font), look_(look), on_press_(std::move(on_press)) {
+  window_.reset(CreateWindowExW(0, L"BUTTON", text_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
+                                0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                GetModuleHandleW(nullptr), nullptr));
+  SetWindowLongPtrW(hwnd(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+SIZE FlatButton::natural_size() const {
+  WindowDc dc(hwnd());
+  const SIZE text = measure_text(dc.get(), font_, text_);
+  return {text.cx + 2 * look_.padding.cx, text.cy + 2 * look_.padding.cy};
+}
+
+void FlatButton::move(const RECT& bounds) {
+  MoveWindow(hwnd(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+}
+
+void FlatButton::set_text(std::wstring text) {
+  text_ = std::move(text);
+  SetWindowTextW(hwnd(), text_.c_str());
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void FlatButton::set_ring(COLORREF color, int ring_width) {
+  ring_color_ = color;
+  ring_width_ = ring_width;
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void FlatButton::press() const {
+  if (GetTickCount64() < ignore_until_) return;
+  // The press may tear down this very button, or its window: it runs after the click, from the
+  // top-level window that owns them all.
+  auto* owner = reinterpret_cast<Window*>(GetWindowLongPtrW(GetAncestor(hwnd(), GA_ROOTOWNER), GWLP_USERDATA));
+  if (owner) {
+    owner->post(on_press_);
+  } else {
+    on_press_();
+  }
+}
+
+FlatButton* FlatButton::from(HWND window) {
+  wchar_t class_name[16] = {};
+  GetClassNameW(window, class_name, 16);
+  if (lstrcmpiW(class_name, L"BUTTON") != 0 || (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW) {
+    return nullptr;
+  }
+  return reinterpret_cast<FlatButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+bool FlatButton::handle_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (message == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+    if (item->CtlType != ODT_BUTTON) return false;
+    if (FlatButton* button = from(item->hwndItem)) {
+      button->draw(*item);
+      result = TRUE;
+      return true;
+    }
+  } else if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED && lparam) {
+    if (FlatButton* button = from(reinterpret_cast<HWND>(lparam))) {
+      button->press();
+      result = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+void FlatButton::draw(const DRAWITEMSTRUCT& item) const {
+  const bool active = item.itemState & ODS_SELECTED;
+  const RECT& bounds = item.rcItem;
+  BufferedPaint buffer(item.hDC, {bounds.right - bounds.left, bounds.bottom - bounds.top});
+  const RECT area{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+  fill_rect(buffer.dc(), area, active ? look_.active_background : look_.background);
+  if (ring_width_ > 0) frame_rect(buffer.dc(), area, ring_color_, ring_width_);
+  draw_text(buffer.dc(), font_, text_, area, active ? look_.active_text : look_.text,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+    RECT focus = area;
+    const int inset = ring_width_ + 2;
+    InflateRect(&focus, -inset, -inset);
+    SetTextColor(buffer.dc(), RGB(0, 0, 0));
+    SetBkColor(buffer.dc(), RGB(0xff, 0xff, 0xff));
+    DrawFocusRect(buffer.dc(), &focus);
+  }
+}
+
+}  // namespace marquell::ui

@@ -1,0 +1,62 @@
+#pragma once
+// A flat push button drawn by us: an owner-drawn system button, so keyboard focus, Space and
+// mouse capture behave as everywhere else in Windows. The parent hands it WM_DRAWITEM and
+// WM_COMMAND through `handle_parent_message`.
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "widget/ui/gdi.h"
+
+namespace marquell::ui {
+
+struct ButtonLook {
+  COLORREF background;
+  COLORREF active_background;
+  COLORREF text = RGB(0xff, 0xff, 0xff);
+  COLORREF active_text = RGB(0xff, 0xff, 0xff);
+  // Inner padding around the text, in pixels at the current scale.
+  SIZE padding{6, 4};
+};
+
+class FlatButton {
+ public:
+  // `font` must outlive the button. `on_press` runs from the message loop, after the click.
+  FlatButton(HWND parent, int id, std::wstring text, HFONT font, const ButtonLook& look, std::function<void()> on_press);
+  FlatButton(const FlatButton&) = delete;
+  FlatButton& operator=(const FlatButton&) = delete;
+
+  HWND hwnd() const { return window_.get(); }
+  SIZE natural_size() const;
+  void move(const RECT& bounds);
+  const std::wstring& text() const { return text_; }
+  void set_text(std::wstring text);
+  // A ring of `ring_width` pixels just inside the edge; 0 draws none.
+  void set_ring(COLORREF color, int ring_width);
+  // Presses the button as a click does.
+  void press() const;
+
+  // Ignores presses until `tick` (GetTickCount64 time); a guard against the rest of a double-click.
+  void ignore_presses_until(ULONGLONG tick) { ignore_until_ = tick; }
+
+  // WM_DRAWITEM and BN_CLICKED for a FlatButton child of the window that received them.
+  static bool handle_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+
+ private:
+  static FlatButton* from(HWND window);
+  void draw(const DRAWITEMSTRUCT& item) const;
+
+  UniqueWindow window_;
+  std::wstring text_;
+  HFONT font_;
+  ButtonLook look_;
+  COLORREF ring_color_ = 0;
+  int ring_width_ = 0;
+  ULONGLONG ignore_until_ = 0;
+  std::function<void()> on_press_;
+};
+
+}  // namespace marquell::ui

@@ -1,0 +1,74 @@
+#include "widget/ui/gdi.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace marquell::ui {
+
+BufferedPaint::BufferedPaint(HDC target, SIZE size)
+    : target_(target), size_(size), memory_(CreateCompatibleDC(target)),
+      bitmap_(CreateCompatibleBitmap(target, size.cx, size.cy)) {
+  previous_bitmap_ = SelectObject(memory_.get(), bitmap_.get());
+}
+
+BufferedPaint::~BufferedPaint() {
+  BitBlt(target_, 0, 0, size_.cx, size_.cy, memory_.get(), 0, 0, SRCCOPY);
+  SelectObject(memory_.get(), previous_bitmap_);
+}
+
+COLORREF color_ref(std::string_view hex) {
+  if (hex.size() != 7 || hex[0] != '#') return RGB(0, 0, 0);
+  const unsigned long value = std::strtoul(std::string(hex.substr(1)).c_str(), nullptr, 16);
+  return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+UniqueFont create_font(int points, bool bold, int dpi) {
+  return UniqueFont(CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                DEFAULT_PITCH | FF_SWISS, L"Segoe UI"));
+}
+
+void fill_rect(HDC dc, const RECT& rect, COLORREF color) {
+  const COLORREF previous = SetBkColor(dc, color);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+  SetBkColor(dc, previous);
+}
+
+void frame_rect(HDC dc, const RECT& rect, COLORREF color, int thickness) {
+  fill_rect(dc, {rect.left, rect.top, rect.right, rect.top + thickness}, color);
+  fill_rect(dc, {rect.left, rect.bottom - thickness, rect.right, rect.bottom}, color);
+  fill_rect(dc, {rect.left, rect.top, rect.left + thickness, rect.bottom}, color);
+  fill_rect(dc, {rect.right - thickness, rect.top, rect.right, rect.bottom}, color);
+}
+
+}  // namespace marquell::ui
+
+namespace marquell::ui {
+
+SIZE measure_text(HDC dc, HFONT font, std::wstring_view text) {
+  SelectScope select(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SIZE size{0, metrics.tmHeight};
+  if (!text.empty()) GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  size.cy = metrics.tmHeight;
+  return size;
+}
+
+SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width) {
+  SelectScope select(dc, font);
+  RECT rect{0, 0, wrap_width, 0};
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  const SIZE single = measure_text(dc, font, text);
+  return {rect.right - rect.left < wrap_width ? rect.right - rect.left : wrap_width,
+          rect.bottom - rect.top > single.cy ? rect.bottom - rect.top : single.cy};
+}
+
+void draw_text(HDC dc, HFONT font, std::wstring_view text, RECT rect, COLORREF color, UINT format) {
+  SelectScope select(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, color);
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+}
+
+}  // namespace marquell::ui

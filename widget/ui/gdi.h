@@ -1,0 +1,118 @@
+#pragma once
+// Owners for the window system's handles, and the GDI basics the views paint with.
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "platform/unique_resource.h"
+
+namespace marquell::ui {
+
+template <typename H>
+struct GdiObjectTraits {
+  using Handle = H;
+  static Handle invalid() { return nullptr; }
+  static void close(Handle handle) { DeleteObject(handle); }
+};
+using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
+using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
+using UniquePen = UniqueResource<GdiObjectTraits<HPEN>>;
+using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
+
+struct WindowTraits {
+  using Handle = HWND;
+  static Handle invalid() { return nullptr; }
+  static void close(Handle handle) { DestroyWindow(handle); }
+};
+using UniqueWindow = UniqueResource<WindowTraits>;
+
+struct MemoryDcTraits {
+  using Handle = HDC;
+  static Handle invalid() { return nullptr; }
+  static void close(Handle handle) { DeleteDC(handle); }
+};
+using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+
+// GetDC for the scope.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() { ReleaseDC(window_, dc_); }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// BeginPaint and EndPaint for the scope.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND window) : window_(window) { BeginPaint(window_, &paint_); }
+  ~PaintScope() { EndPaint(window_, &paint_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC dc() const { return paint_.hdc; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+};
+
+// SelectObject for the scope.
+class SelectScope {
+ public:
+  SelectScope(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~SelectScope() { SelectObject(dc_, previous_); }
+  SelectScope(const SelectScope&) = delete;
+  SelectScope& operator=(const SelectScope&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// Paints into an off-screen bitmap that is copied onto `target` at the end of the scope.
+class BufferedPaint {
+ public:
+  BufferedPaint(HDC target, SIZE size);
+  ~BufferedPaint();
+  BufferedPaint(const BufferedPaint&) = delete;
+  BufferedPaint& operator=(const BufferedPaint&) = delete;
+  HDC dc() const { return memory_.get(); }
+
+ private:
+  HDC target_;
+  SIZE size_;
+  UniqueMemoryDc memory_;
+  UniqueBitmap bitmap_;
+  HGDIOBJ previous_bitmap_ = nullptr;
+};
+
+// "#rrggbb" to a COLORREF; anything else is black.
+COLORREF color_ref(std::string_view hex);
+
+// A pixel size at 96 DPI, at `dpi`.
+inline int scale(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
+
+UniqueFont create_font(int points, bool bold, int dpi);
+
+void fill_rect(HDC dc, const RECT& rect, COLORREF color);
+// `thickness` pixels of `color` just inside `rect`.
+void frame_rect(HDC dc, const RECT& rect, COLORREF color, int thickness);
+
+}  // namespace marquell::ui
+
+namespace marquell::ui {
+
+// The extent of `text` on one line in `font`.
+SIZE measure_text(HDC dc, HFONT font, std::wstring_view text);
+// The extent of `text` broken into lines at word boundaries no wider than `wrap_width`.
+SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width);
+// Draws `text` in `rect` on a transparent background with DrawText's `format`.
+void draw_text(HDC dc, HFONT font, std::wstring_view text, RECT rect, COLORREF color, UINT format);
+
+}  // namespace marquell::ui

@@ -1,0 +1,40 @@
+#include "widget/ui/timer_scheduler.h"
+
+namespace marquell::ui {
+
+TimerScheduler::TimerScheduler() {
+  CreateArguments arguments{L"MarquellTimers"};
+  arguments.parent = HWND_MESSAGE;
+  arguments.bounds = {0, 0, 0, 0};
+  create(arguments);
+}
+
+TimerScheduler::~TimerScheduler() {
+  for (const auto& [id, task] : tasks_) KillTimer(hwnd(), static_cast<UINT_PTR>(id));
+}
+
+Scheduler::TimerId TimerScheduler::schedule(std::chrono::milliseconds delay, std::function<void()> task) {
+  const TimerId id = next_id_++;
+  tasks_.emplace(id, std::move(task));
+  const auto milliseconds = delay.count() < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delay.count();
+  SetTimer(hwnd(), static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+  return id;
+}
+
+void TimerScheduler::cancel(TimerId timer) {
+  if (tasks_.erase(timer)) KillTimer(hwnd(), static_cast<UINT_PTR>(timer));
+}
+
+LRESULT TimerScheduler::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_TIMER) return Window::on_message(message, wparam, lparam);
+  // Win32 timers repeat: this one is done before its task runs.
+  KillTimer(hwnd(), wparam);
+  const auto found = tasks_.find(static_cast<TimerId>(wparam));
+  if (found == tasks_.end()) return 0;
+  const auto task = std::move(found->second);
+  tasks_.erase(found);
+  task();
+  return 0;
+}
+
+}  // namespace marquell::ui

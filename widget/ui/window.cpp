@@ -1,0 +1,95 @@
+#include "widget/ui/window.h"
+
+namespace marquell::ui {
+namespace {
+
+constexpr UINT WM_APP_RUN_POSTED = WM_APP + 1;
+
+}  // namespace
+
+Window::~Window() {
+  if (window_) {
+    SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
+    window_.reset();
+  }
+}
+
+void Window::post(std::function<void()> task) {
+  posted_.push_back(std::move(task));
+  PostMessageW(hwnd(), WM_APP_RUN_POSTED, 0, 0);
+}
+
+void Window::run_posted_tasks() {
+  std::deque<std::function<void()>> tasks;
+  tasks.swap(posted_);
+  for (auto& task : tasks) task();
+}
+
+bool Window::create(const CreateArguments& arguments) {
+  background_.reset(CreateSolidBrush(arguments.background));
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!GetClassInfoExW(instance, arguments.class_name, &window_class)) {
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.lpszClassName = arguments.class_name;
+    RegisterClassExW(&window_class);
+  }
+  const RECT& b = arguments.bounds;
+  const HWND created = CreateWindowExW(arguments.ex_style, arguments.class_name, arguments.title, arguments.style,
+                                       b.left, b.top, b.right, b.bottom, arguments.parent, nullptr, instance, this);
+  return created != nullptr;
+}
+
+LRESULT Window::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ERASEBKGND) {
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    FillRect(reinterpret_cast<HDC>(wparam), &client, background_.get());
+    return TRUE;
+  }
+  return DefWindowProcW(hwnd(), message, wparam, lparam);
+}
+
+LRESULT CALLBACK Window::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->window_.reset(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_.release();
+    self->on_destroyed();
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  if (message == WM_APP_RUN_POSTED) {
+    self->run_posted_tasks();
+    return 0;
+  }
+  return self->on_message(message, wparam, lparam);
+}
+
+int run_message_loop(HWND root, const std::function<void()>& on_escape) {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    const HWND top = GetAncestor(message.hwnd, GA_ROOT);
+    const bool is_key = message.message == WM_KEYDOWN || message.message == WM_CHAR || message.message == WM_KEYUP;
+    if (is_key && (message.wParam == VK_RETURN || message.wParam == '\r' || message.wParam == '\n')) continue;
+    if (is_key && top == root && message.wParam == VK_ESCAPE) {
+      if (message.message == WM_KEYDOWN) on_escape();
+      continue;
+    }
+    if (top && IsDialogMessageW(top, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace marquell::ui

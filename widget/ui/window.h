@@ -1,0 +1,59 @@
+#pragma once
+// A window whose messages go to a C++ object: the object arrives through lpCreateParams, is kept
+// in GWLP_USERDATA and is let go when the window is destroyed, by whatever means.
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+
+#include "widget/ui/gdi.h"
+
+namespace marquell::ui {
+
+class Window {
+ public:
+  Window() = default;
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  HWND hwnd() const { return window_.get(); }
+  // False once the window has been destroyed, also by the window system.
+  bool exists() const { return static_cast<bool>(window_); }
+
+  // Runs `task` from the message loop, after the current message; for work that may destroy the
+  // window whose procedure is running.
+  void post(std::function<void()> task);
+
+ protected:
+  struct CreateArguments {
+    const wchar_t* class_name;
+    const wchar_t* title = L"";
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    HWND parent = nullptr;
+    RECT bounds{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};  // left, top, width, height
+    COLORREF background = RGB(0, 0, 0);
+  };
+  bool create(const CreateArguments& arguments);
+
+  virtual LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  // Called when the window system has destroyed the window.
+  virtual void on_destroyed() {}
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void run_posted_tasks();
+
+  UniqueWindow window_;
+  UniqueBrush background_;
+  std::deque<std::function<void()>> posted_;
+};
+
+// Escape and Enter go to the focused control, so they are taken from the message before
+// dispatch. `on_escape` runs for keys in `root`'s own tree; Enter is swallowed in every window.
+// Tab moves between the controls of whichever window has the focus.
+int run_message_loop(HWND root, const std::function<void()>& on_escape);
+
+}  // namespace marquell::ui

@@ -1,0 +1,19 @@
+#pragma once
+// What the root window shows: the plaque or the power warning. A view paints the root window's
+// face and owns the controls on it; destroying the view removes them.
+
+#include <windows.h>
+
+namespace marquell {
+
+class View {
+ public:
+  virtual ~View() = default;
+  // The window's size for this view, in pixels at the view's DPI.
+  virtual SIZE size() const = 0;
+  virtual void paint(HDC dc) const = 0;
+  // Whether a press on the face (not on a control) starts dragging the window.
+  virtual bool is_draggable() const = 0;
+};
+
+}  // namespace marquell
