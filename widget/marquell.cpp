@@ -84,9 +84,10 @@ void Marquell::refresh() {
   // A file that cannot be written is not followed until it can be; the widget keeps its record.
   if (fresh.saved && fresh.config != config_) {
     config_ = fresh.config;
-    apply_record_to_desktop();
     cancel_countdown();
     pending_action_.reset();
+    clear();  // before always-on-top: a window cannot go on top while it owns one that is not
+    apply_record_to_desktop();
     build_main_view();
     position_window();
   }
@@ -251,9 +252,8 @@ void Marquell::save_settings() {
   // A save that cannot be written keeps the window open with what the user typed.
   if (!store_.save_config(updated)) return;
   config_ = store_.load_config().config;
-  set_start_with_windows(platform_, config_.start_with_windows);
-  root_.set_always_on_top(config_.always_on_top);
-  settings_window_.reset();
+  settings_window_.reset();  // first: a window cannot go on top while it owns one that is not
+  apply_record_to_desktop();
   build_main_view();
   position_window();
 }

@@ -85,7 +85,7 @@ void WarningView::paint(HDC target) const {
     RECT rect = line.rect;
     const int spare = (rect.right - rect.left) - px(WRAP_WIDTH);
     if (spare > 0) InflateRect(&rect, -spare / 2, 0);
-    ui::draw_text(dc, line.font.get(), line.text, rect, line.color, DT_CENTER | DT_WORDBREAK | DT_TOP);
+    ui::draw_text(dc, line.font.get(), line.text, rect, line.color, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP);
   }
   ui::draw_text(dc, count_font_.get(), count_, count_rect_, RGB(0xff, 0xff, 0xff),
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);

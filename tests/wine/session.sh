@@ -31,6 +31,9 @@ wine_session_prefix() {
   if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
     WINEPREFIX="$prefix" wineboot --init >/dev/null 2>&1
+    # Without a window manager, Wine waits two seconds for one at every close of a framed window;
+    # unmanaged windows close at once and get their frame from Wine.
+    WINEPREFIX="$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     WINEPREFIX="$prefix" wineserver -w
   fi
 }

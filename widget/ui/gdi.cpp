@@ -58,7 +58,7 @@ SIZE measure_text(HDC dc, HFONT font, std::wstring_view text) {
 SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width) {
   SelectScope select(dc, font);
   RECT rect{0, 0, wrap_width, 0};
-  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
   const SIZE single = measure_text(dc, font, text);
   return {rect.right - rect.left < wrap_width ? rect.right - rect.left : wrap_width,
           rect.bottom - rect.top > single.cy ? rect.bottom - rect.top : single.cy};

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "widget/placement.h"
+#include "widget/power_action.h"
+
+namespace marquell {
+namespace {
+
+TEST(Placement, StandsAtTheBottomRightOrWhereItWasDroppedButStaysOnScreen) {
+  const ScreenRect screen{0, 0, 1920, 1080};
+  const WindowSize plaque{292, 154};
+  struct Case {
+    CustomPosition saved;
+    ScreenPoint expected;
+  };
+  const Case cases[] = {
+      {{}, {1608, 866}},
+      {{true, std::nullopt, std::nullopt}, {1608, 866}},
+      {{false, 100, 100}, {1608, 866}},
+      {{true, 100, 200}, {100, 200}},
+      {{true, 5000, 5000}, {1628, 878}},
+      {{true, -50, 10}, {0, 10}},
+      {{true, 10, 1000}, {10, 878}},  // out of the bottom 48 pixels
+      {{true, INT64_MIN, INT64_MAX}, {0, 878}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(place_window(screen, plaque, c.saved, 96), c.expected);
+}
+
+TEST(Placement, ScalesItsMarginsAndKeepsToItsOwnMonitor) {
+  // 144 DPI: a 438 x 231 plaque, margins of 30, 90 and 72.
+  EXPECT_EQ(place_window({0, 0, 1920, 1080}, {438, 231}, {}, 144), (ScreenPoint{1452, 759}));
+  EXPECT_EQ(place_window({0, 0, 1920, 1080}, {438, 231}, {true, 1900, 1000}, 144), (ScreenPoint{1482, 777}));
+  // A second monitor to the right, and one above the primary with negative coordinates.
+  EXPECT_EQ(place_window({1920, 0, 3200, 1024}, {292, 154}, {true, 2000, 300}, 96), (ScreenPoint{2000, 300}));
+  EXPECT_EQ(place_window({1920, 0, 3200, 1024}, {292, 154}, {true, 1900, 5000}, 96), (ScreenPoint{1920, 822}));
+  EXPECT_EQ(place_window({-200, -1080, 1720, 0}, {292, 154}, {true, -500, -2000}, 96), (ScreenPoint{-200, -1080}));
+  // A window larger than its screen keeps to the top-left corner.
+  EXPECT_EQ(place_window({0, 0, 200, 100}, {292, 154}, {}, 96), (ScreenPoint{0, 0}));
+}
+
+TEST(PowerCommand, NamesItsArgumentsAndCountsInSeconds) {
+  EXPECT_EQ(power_command_arguments(PowerAction::shutdown), "/s /t 0");
+  EXPECT_EQ(power_command_arguments(PowerAction::restart), "/r /t 0");
+  EXPECT_EQ(countdown_text(30), L"30 seconds");
+  EXPECT_EQ(countdown_text(1), L"1 seconds");
+  EXPECT_EQ(countdown_text(0), L"0 seconds");
+}
+
+}  // namespace
+}  // namespace marquell

@@ -1,0 +1,108 @@
+#include "widget_fixture.h"
+
+namespace marquell {
+namespace {
+
+TEST_F(MarquellTest, StartUpWritesTheFileTwiceAndShowsThePlaque) {
+  Marquell& marquell = start();
+  EXPECT_EQ(platform.writes[config_file()], 2);
+  EXPECT_EQ(marquell.config(), detected_machine_defaults("WS-01"));
+  ASSERT_TRUE(marquell.main_view());
+  EXPECT_EQ(marquell.main_view()->content().display_name, L"WS-01");
+  EXPECT_EQ(marquell.main_view()->content().role, L"Computer");
+  EXPECT_EQ(marquell.accent(), "#00ffff");
+  EXPECT_TRUE(launcher_exists());
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: ON");
+
+  RECT bounds{};
+  GetWindowRect(root.hwnd(), &bounds);
+  EXPECT_EQ(bounds.right - bounds.left, 292);
+  EXPECT_EQ(bounds.bottom - bounds.top, 154);
+  EXPECT_TRUE(GetWindowLongPtrW(root.hwnd(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(GetWindowLongPtrW(root.hwnd(), GWL_STYLE) & WS_CAPTION);
+
+  clock.advance(10s);
+  EXPECT_EQ(platform.writes[config_file()], 3);
+}
+
+TEST_F(MarquellTest, ReloadFollowsAnOutsideEditAndIgnoresOneThatNormalizationUndoes) {
+  Marquell& marquell = start();
+  const MainView* before = marquell.main_view();
+  edit_config("hostname", "ELSEWHERE");
+  clock.advance(10s);
+  EXPECT_EQ(marquell.main_view(), before);
+  EXPECT_EQ(marquell.config().hostname, "WS-01");
+
+  edit_config("role", "Build server");
+  clock.advance(9999ms);
+  EXPECT_EQ(marquell.config().role, "Computer");
+  clock.advance(1ms);
+  EXPECT_EQ(marquell.config().role, "Build server");
+  EXPECT_EQ(marquell.main_view()->content().role, L"Build server");
+
+  edit_config("accent", "nonsense");
+  edit_config("accent_mode", "manual");
+  clock.advance(10s);
+  EXPECT_EQ(marquell.config().accent, "cyan");
+  EXPECT_EQ(marquell.accent(), "#00ffff");
+}
+
+TEST_F(MarquellTest, AFailedWriteDoesNotEndTheReloads) {
+  Marquell& marquell = start();
+  edit_config("role", "Unseen");
+  platform.fail_writes = true;
+  clock.advance(30s);
+  EXPECT_EQ(marquell.config().role, "Computer");
+  EXPECT_EQ(clock.pending(), 1u);
+
+  platform.fail_writes = false;
+  clock.advance(10s);
+  EXPECT_EQ(marquell.config().role, "Unseen");
+}
+
+TEST_F(MarquellTest, AnUnwritableProfileStillShowsThePlaque) {
+  platform.fail_writes = true;
+  Marquell& marquell = start();
+  ASSERT_TRUE(marquell.main_view());
+  EXPECT_EQ(marquell.main_view()->content().display_name, L"WS-01");
+  click(marquell.main_view()->startup_toggle());
+  marquell.start_move({10, 10});
+  marquell.stop_move();
+  EXPECT_TRUE(marquell.main_view());
+}
+
+TEST_F(MarquellTest, TheStartToggleSwitchesTheRecordAndTheLauncher) {
+  Marquell& marquell = start();
+  click(marquell.main_view()->startup_toggle());
+  EXPECT_FALSE(launcher_exists());
+  EXPECT_FALSE(marquell.config().start_with_windows);
+  EXPECT_NE(read_config().find("\"start_with_windows\": false"), std::string::npos);
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: OFF");
+
+  click(marquell.main_view()->startup_toggle());
+  EXPECT_TRUE(launcher_exists());
+  EXPECT_NE(read_config().find("\"start_with_windows\": true"), std::string::npos);
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: ON");
+}
+
+TEST_F(MarquellTest, ADropSavesThePositionUnclampedAndTheNextPlacementClampsIt) {
+  Marquell& marquell = start();
+  RECT screen{};
+  GetWindowRect(GetDesktopWindow(), &screen);
+  marquell.start_move({1700, 900});
+  marquell.do_move({screen.right + 40, screen.bottom + 10});
+  marquell.stop_move();
+  const CustomPosition dropped = marquell.config().custom_position;
+  EXPECT_TRUE(dropped.enabled);
+  EXPECT_EQ(dropped.x, screen.right + 40 - (1700 - 1608));
+  EXPECT_EQ(dropped.y, screen.bottom + 10 - (900 - (screen.bottom - 154 - 60)));
+  EXPECT_NE(read_config().find("\"x\": " + std::to_string(*dropped.x)), std::string::npos);
+
+  marquell.abort_action();  // Escape: rebuild and place
+  EXPECT_EQ(root.position().x, screen.right - 292);
+  EXPECT_EQ(root.position().y, screen.bottom - 154 - 48);
+  EXPECT_EQ(marquell.config().custom_position, dropped);
+}
+
+}  // namespace
+}  // namespace marquell

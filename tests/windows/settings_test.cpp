@@ -1,0 +1,171 @@
+#include "widget_fixture.h"
+
+namespace marquell {
+namespace {
+
+class SettingsTest : public MarquellTest {
+ protected:
+  SettingsWindow& open() {
+    click(widget->main_view()->settings_button());
+    SettingsWindow* window = widget->settings_window();
+    EXPECT_TRUE(window);
+    return *window;
+  }
+  static void type(HWND entry, const std::wstring& text) { SetWindowTextW(entry, text.c_str()); }
+  static void check(HWND check_box, bool checked) {
+    SendMessageW(check_box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  void save(SettingsWindow& window) { click(window.save_button()); }
+};
+
+TEST_F(SettingsTest, OpensOneWindowWithTheRecordsValues) {
+  start();
+  SettingsWindow& window = open();
+  wchar_t title[64] = {};
+  GetWindowTextW(window.hwnd(), title, 64);
+  EXPECT_STREQ(title, L"Machine Widget Settings");
+  EXPECT_EQ(GetWindow(window.hwnd(), GW_OWNER), root.hwnd());
+  EXPECT_FALSE(GetWindowLongPtrW(window.hwnd(), GWL_STYLE) & WS_THICKFRAME);
+  const SettingsValues values = window.values();
+  EXPECT_EQ(values.display_name, L"WS-01");
+  EXPECT_EQ(values.hostname, L"WS-01");
+  EXPECT_EQ(values.role, L"Computer");
+  EXPECT_EQ(values.purpose, L"Local machine");
+  EXPECT_EQ(values.countdown, L"30");
+  EXPECT_TRUE(values.start_with_windows);
+  EXPECT_FALSE(values.always_on_top);
+
+  const HWND first = window.hwnd();
+  EXPECT_EQ(&open(), &window);
+  EXPECT_EQ(widget->settings_window()->hwnd(), first);
+}
+
+TEST_F(SettingsTest, SaveNormalizesWhatWasTyped) {
+  start();
+  const std::pair<std::wstring, std::int64_t> countdowns[] = {{L" 12 ", 12}, {L"abc", 30}, {L"0", 30}, {L"-5", 30}};
+  for (const auto& [typed, stored] : countdowns) {
+    SettingsWindow& window = open();
+    type(window.countdown_entry(), typed);
+    type(window.role_entry(), L"   ");
+    type(window.purpose_entry(), L"  Render farm \u00fc ");
+    save(window);
+    EXPECT_FALSE(widget->settings_window());
+    EXPECT_EQ(widget->config().safe_shutdown_delay_seconds, stored);
+    EXPECT_EQ(widget->config().role, "Computer");
+    EXPECT_EQ(widget->config().purpose, "Render farm \xC3\xBC");
+    EXPECT_NE(read_config().find("\"safe_shutdown_delay_seconds\": " + std::to_string(stored)), std::string::npos);
+  }
+}
+
+TEST_F(SettingsTest, SaveAppliesAtOnceAndReturnsTheAccentToTheSystem) {
+  start();
+  edit_config("accent_mode", "manual");
+  edit_config("accent", "red");
+  clock.advance(10s);
+  EXPECT_EQ(widget->accent(), "#ef4444");
+
+  SettingsWindow& window = open();
+  type(window.role_entry(), L"Build server");
+  check(window.topmost_check_box(), true);
+  save(window);
+  EXPECT_EQ(widget->config().accent_mode, "system");
+  EXPECT_EQ(widget->accent(), "#00ffff");
+  EXPECT_EQ(widget->main_view()->content().role, L"Build server");
+  EXPECT_TRUE(GetWindowLongPtrW(root.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  SettingsWindow& again = open();
+  EXPECT_TRUE(GetWindowLongPtrW(again.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  type(again.role_entry(), L"Not kept");
+  click(again.cancel_button());
+  EXPECT_FALSE(widget->settings_window());
+  EXPECT_EQ(widget->config().role, "Build server");
+}
+
+TEST_F(SettingsTest, SaveTakesTheCheckBoxOverTheToggleAndRestoresTheLauncher) {
+  start();
+  SettingsWindow& window = open();
+  click(widget->main_view()->startup_toggle());
+  EXPECT_FALSE(launcher_exists());
+  save(window);
+  EXPECT_TRUE(widget->config().start_with_windows);
+  EXPECT_TRUE(launcher_exists());
+  EXPECT_NE(read_config().find("\"start_with_windows\": true"), std::string::npos);
+
+  // A launcher deleted by hand: the box still shows the record, and Save brings it back.
+  ASSERT_TRUE(platform.delete_file(join_path(*get_startup_folder(platform), STARTUP_LINK_NAME)));
+  SettingsWindow& reopened = open();
+  EXPECT_TRUE(reopened.values().start_with_windows);
+  save(reopened);
+  EXPECT_TRUE(launcher_exists());
+}
+
+TEST_F(SettingsTest, ADragWhileOpenSurvivesSaveAndAnUnreadEditDoesNot) {
+  start();
+  SettingsWindow& window = open();
+  widget->start_move({1700, 900});
+  widget->do_move({800, 400});
+  widget->stop_move();
+  edit_config("purpose", "Edited outside");
+  save(window);
+  EXPECT_EQ(widget->config().custom_position, (CustomPosition{true, 708, 366}));
+  EXPECT_EQ(widget->config().purpose, "Local machine");
+  EXPECT_EQ(root.position().x, 708);
+}
+
+TEST_F(SettingsTest, EveryTeardownOfThePlaqueClosesTheWindowWithoutSaving) {
+  start();
+  type(open().role_entry(), L"Typed");
+  widget->abort_action();  // Escape
+  EXPECT_FALSE(widget->settings_window());
+
+  type(open().role_entry(), L"Typed");
+  click(widget->main_view()->shutdown_button());
+  EXPECT_FALSE(widget->settings_window());
+  widget->abort_action();
+
+  type(open().role_entry(), L"Typed");
+  edit_config("purpose", "Changed");
+  clock.advance(10s);
+  EXPECT_FALSE(widget->settings_window());
+  EXPECT_EQ(widget->config().role, "Computer");
+
+  SettingsWindow& closed = open();
+  SendMessageW(closed.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(widget->settings_window());
+}
+
+TEST_F(SettingsTest, ASaveThatCannotBeWrittenKeepsTheWindowAndWhatWasTyped) {
+  start();
+  SettingsWindow& window = open();
+  type(window.role_entry(), L"Kept");
+  platform.fail_writes = true;
+  save(window);
+  ASSERT_TRUE(widget->settings_window());
+  EXPECT_EQ(widget->settings_window()->values().role, L"Kept");
+  EXPECT_EQ(widget->config().role, "Computer");
+
+  platform.fail_writes = false;
+  save(window);
+  EXPECT_FALSE(widget->settings_window());
+  EXPECT_EQ(widget->config().role, "Kept");
+}
+
+TEST_F(SettingsTest, FocusingAnEntryPutsTheCaretAtTheEnd) {
+  start();
+  SettingsWindow& window = open();
+  SetFocus(window.purpose_entry());
+  DWORD start_of_selection = 0, end_of_selection = 0;
+  SendMessageW(window.purpose_entry(), EM_GETSEL, reinterpret_cast<WPARAM>(&start_of_selection),
+               reinterpret_cast<LPARAM>(&end_of_selection));
+  EXPECT_EQ(start_of_selection, 13u);
+  EXPECT_EQ(end_of_selection, 13u);
+  SendMessageW(window.role_entry(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageW(window.role_entry(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(GetFocus(), window.role_entry());
+  SendMessageW(window.role_entry(), EM_GETSEL, reinterpret_cast<WPARAM>(&start_of_selection),
+               reinterpret_cast<LPARAM>(&end_of_selection));
+  EXPECT_EQ(start_of_selection, 8u);
+}
+
+}  // namespace
+}  // namespace marquell
