@@ -37,6 +37,13 @@ void RootWindow::move_to(POINT top_left) {
   SetWindowPos(hwnd(), nullptr, top_left.x, top_left.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void RootWindow::finish_drag() {
+  if (!dragging_) return;
+  dragging_ = false;
+  if (GetCapture() == hwnd()) ReleaseCapture();
+  if (listener_) listener_->end_drag();
+}
+
 int RootWindow::dpi() const {
   const UINT dpi = GetDpiForWindow(hwnd());
   return dpi ? static_cast<int>(dpi) : USER_DEFAULT_SCREEN_DPI;
@@ -61,20 +68,19 @@ LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (dragging_ && listener_) {
+      if (dragging_ && !(wparam & MK_LBUTTON)) {
+        finish_drag();  // the release went elsewhere
+      } else if (dragging_ && listener_) {
         POINT cursor{};
         GetCursorPos(&cursor);
         listener_->drag_to(cursor);
       }
       return 0;
     case WM_LBUTTONUP:
-      if (dragging_) ReleaseCapture();  // ends the drag through WM_CAPTURECHANGED
+      finish_drag();
       return 0;
     case WM_CAPTURECHANGED:
-      if (dragging_) {
-        dragging_ = false;
-        if (listener_) listener_->end_drag();
-      }
+      // Wine lets the capture go when the window moves; the drag goes on while the button is held.
       return 0;
     case WM_DPICHANGED:
     case WM_DISPLAYCHANGE:

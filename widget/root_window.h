@@ -39,6 +39,7 @@ class RootWindow : public ui::Window {
 
  private:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void finish_drag();
 
   Listener* listener_ = nullptr;
   bool dragging_ = false;

@@ -1,0 +1,237 @@
+"""The widget as a person meets it: the real exe under Wine, on a private Xvfb screen, driven
+with real mouse and keyboard events (xdotool) and looked at through screenshots (ImageMagick).
+
+Every session ends the prefix's Wine processes and its own Xvfb. shutdown.exe in the prefix is a
+stub that only records its arguments."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
+EXE = os.environ.get("MARQUELL_EXE", "")
+STUB = os.environ.get("MARQUELL_SHUTDOWN_STUB", "")
+SCREENSHOTS = os.environ.get("MARQUELL_SCREENSHOTS", tempfile.gettempdir())
+TITLE = "Tavrolen Marquell"
+SETTINGS_TITLE = "Machine Widget Settings"
+PROFILE = "marquell-e2e"  # C:\marquell-e2e holds the test's LOCALAPPDATA, APPDATA and the stub's log
+
+SAMPLE_FIRST_START = (
+    '{\r\n  "machine_id": "ws-01",\r\n  "display_name": "WS-01",\r\n  "role": "Computer",\r\n'
+    '  "purpose": "Local machine",\r\n  "hostname": "WS-01",\r\n  "accent_mode": "system",\r\n'
+    '  "accent": "cyan",\r\n  "widget_position": "custom",\r\n  "custom_position": {\r\n'
+    '    "enabled": false,\r\n    "x": null,\r\n    "y": null\r\n  },\r\n'
+    '  "safe_shutdown_delay_seconds": 30,\r\n  "start_with_windows": true,\r\n  "always_on_top": false\r\n}\r\n'
+)
+
+
+def wait_until(condition, timeout, interval=0.1):
+    """The first true value of condition() within timeout seconds, else None."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(interval)
+
+
+class Picture:
+    """A screenshot's pixels, read through ImageMagick."""
+
+    def __init__(self, path):
+        data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+        size = subprocess.run(["identify", "-format", "%w %h", path], check=True, capture_output=True, text=True)
+        self.width, self.height = map(int, size.stdout.split())
+        self.data = data
+        self.path = path
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return "#%02x%02x%02x" % tuple(self.data[i:i + 3])
+
+    def find(self, colour, left=0, top=0, right=None, bottom=None):
+        """The bounding box (left, top, right, bottom) of the pixels of exactly `colour`."""
+        right = self.width if right is None else right
+        bottom = self.height if bottom is None else bottom
+        target = bytes.fromhex(colour.lstrip("#"))
+        box = None
+        for y in range(top, bottom):
+            row = self.data[(y * self.width + left) * 3:(y * self.width + right) * 3]
+            start = 0
+            while True:
+                at = row.find(target, start)
+                if at < 0:
+                    break
+                if at % 3 == 0:
+                    x = left + at // 3
+                    box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y))
+                    start = at + 3
+                else:
+                    start = at + 1
+        return box
+
+
+class Session:
+    """One run of the widget on its own display, in the end-to-end prefix."""
+
+    def __init__(self, dpi=96, config=None, screen="1920x1080x24"):
+        self.dpi = dpi
+        self.config_text = config
+        self.screen = screen
+        self.xvfb = None
+        self.widget = None
+        self.env = dict(os.environ)
+
+    # Set-up and teardown
+
+    def __enter__(self):
+        if not (PREFIX and EXE and STUB):
+            raise unittest.SkipTest("run through ./dev test")
+        self._start_display()
+        self.env.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;shutdown.exe=n")
+        self._end_wine()
+        self._prepare_prefix()
+        self._start_widget()
+        return self
+
+    def __exit__(self, *exc):
+        self._end_wine()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait(timeout=10)
+        return False
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        width, height, depth = self.screen.split("x")
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        self.screen_size = (int(width), int(height))
+
+    def _end_wine(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
+
+    def wine(self, *args, **kwargs):
+        return subprocess.run(["wine", *args], env=self.env, capture_output=True, text=True, **kwargs)
+
+    def _prepare_prefix(self):
+        self.profile = os.path.join(PREFIX, "drive_c", PROFILE)
+        shutil.rmtree(self.profile, ignore_errors=True)
+        os.makedirs(self.profile)
+        shutil.copyfile(STUB, os.path.join(PREFIX, "drive_c", "windows", "system32", "shutdown.exe"))
+        self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                  "/d", str(self.dpi), "/f", check=True)
+        if self.config_text is not None:
+            os.makedirs(os.path.dirname(self.config_path))
+            with open(self.config_path, "w", newline="") as file:
+                file.write(self.config_text)
+
+    def _start_widget(self):
+        exe = self.wine("winepath", "-w", EXE, check=True).stdout.strip()
+        launcher = os.path.join(self.profile, "start.bat")
+        with open(launcher, "w", newline="\r\n") as file:
+            file.write("@echo off\nset COMPUTERNAME=WS-01\n"
+                       f"set LOCALAPPDATA=C:\\{PROFILE}\\Local\nset APPDATA=C:\\{PROFILE}\\Roaming\n"
+                       f'"{exe}"\n')
+        self.widget = subprocess.Popen(["wine", "cmd", "/c", f"C:\\{PROFILE}\\start.bat"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: self.window_ids(TITLE), 60, 0.2):
+            raise RuntimeError("the widget's window did not appear")
+        wait_until(lambda: os.path.exists(self.config_path), 10)
+        time.sleep(1.0)  # the first paint
+
+    # What the session shows
+
+    @property
+    def config_path(self):
+        return os.path.join(self.profile, "Local", "Tavrolen", "Marquell", "machine_status.json")
+
+    @property
+    def launcher_path(self):
+        return os.path.join(self.profile, "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Startup",
+                            "Tavrolen Marquell.vbs")
+
+    def config_bytes(self):
+        with open(self.config_path, "rb") as file:
+            return file.read()
+
+    def config(self):
+        return json.loads(self.config_bytes().decode("utf-8"))
+
+    def edit_config(self, **changes):
+        record = self.config()
+        record.update(changes)
+        with open(self.config_path + ".edit", "w", newline="\r\n") as file:
+            json.dump(record, file, indent=2)
+        os.replace(self.config_path + ".edit", self.config_path)
+
+    def shutdown_log(self):
+        try:
+            with open(os.path.join(self.profile, "shutdown.log"), encoding="utf-8") as file:
+                return file.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
+
+    def window_ids(self, title):
+        found = self.xdotool("search", "--onlyvisible", "--name", "^" + title + "$")
+        return found.stdout.split()
+
+    def geometry(self, title=TITLE):
+        """(x, y, width, height) of the visible window with this title."""
+        ids = self.window_ids(title)
+        if not ids:
+            return None
+        out = self.xdotool("getwindowgeometry", "--shell", ids[0]).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self, name):
+        os.makedirs(SCREENSHOTS, exist_ok=True)
+        path = os.path.join(SCREENSHOTS, name + ".png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        return Picture(path)
+
+    def find_on_widget(self, colour, title=TITLE, name="find"):
+        """The centre of the area painted in `colour` on the window, in screen coordinates."""
+        x, y, w, h = self.geometry(title)
+        box = self.screenshot(name).find(colour, x, y, x + w, y + h)
+        if box is None:
+            return None
+        return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+    # Input
+
+    def click(self, point, repeat=1, delay_ms=None):
+        self.xdotool("mousemove", point[0], point[1])
+        time.sleep(0.15)
+        args = ["click"]
+        if repeat > 1:
+            args += ["--repeat", repeat, "--delay", delay_ms or 80]
+        self.xdotool(*args, 1)
+        time.sleep(0.3)
+
+    def key(self, name):
+        self.xdotool("key", name)
+        time.sleep(0.3)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 30, text)
+        time.sleep(0.3)
