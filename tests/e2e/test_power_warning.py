@@ -1,0 +1,86 @@
+"""Shutdown and Restart as a person uses them, with a stub that records what shutdown.exe was given."""
+
+import json
+import time
+import unittest
+
+from harness import SAMPLE_FIRST_START, Session, wait_until
+
+SHUTDOWN, RESTART = "#5f1118", "#13233a"
+ABORT, CONFIRM = "#b91c1c", "#15803d"
+WARNING_PANEL = "#220b0d"
+
+
+def record_with_delay(seconds):
+    record = json.loads(SAMPLE_FIRST_START)
+    record["safe_shutdown_delay_seconds"] = seconds
+    return json.dumps(record)
+
+
+class PowerWarning(unittest.TestCase):
+    def test_shutdown_counts_down_and_then_starts_the_command(self):
+        with Session(config=record_with_delay(2)) as session:
+            session.click(session.find_on_widget(SHUTDOWN))
+            clicked = time.monotonic()
+            x, y, w, h = session.geometry()
+            self.assertNotEqual((w, h), (292, 154))
+            shot = session.screenshot("warning")
+            self.assertEqual(shot.pixel(x + w // 2, y + h // 2), WARNING_PANEL)
+            self.assertEqual(shot.pixel(x, y + h // 2), "#00ffff")  # the outline in the accent
+            self.assertIsNone(session.find_on_widget(SHUTDOWN, name="warning-no-plaque"))
+            self.assertEqual(session.shutdown_log(), [])
+            self.assertEqual(wait_until(session.shutdown_log, 10, 0.05), ["/s /t 0"])
+            self.assertGreater(time.monotonic() - clicked, 1.2)
+            self.assertLess(time.monotonic() - clicked, 3.5)
+            session.screenshot("warning-fired")
+            # ABORT after the command started returns to the plaque.
+            session.click(session.find_on_widget(ABORT))
+            self.assertEqual(session.geometry()[2:], (292, 154))
+
+    def test_restart_and_confirm_start_at_once_and_only_once(self):
+        with Session(config=record_with_delay(30)) as session:
+            session.click(session.find_on_widget(RESTART))
+            confirm = session.find_on_widget(CONFIRM)
+            session.click(confirm)
+            self.assertEqual(wait_until(session.shutdown_log, 3, 0.05), ["/r /t 0"])
+            session.click(confirm)
+            time.sleep(1.5)
+            self.assertEqual(session.shutdown_log(), ["/r /t 0"])
+
+    def test_abort_escape_and_enter_never_start_anything(self):
+        with Session(config=record_with_delay(2)) as session:
+            session.click(session.find_on_widget(SHUTDOWN))
+            session.click(session.find_on_widget(ABORT))
+            self.assertEqual(session.geometry()[2:], (292, 154))
+
+            session.click(session.find_on_widget(RESTART))
+            session.key("Return")  # the focus is on ABORT: Enter does not press it either
+            self.assertNotEqual(session.geometry()[2:], (292, 154))
+            session.key("Escape")
+            self.assertEqual(session.geometry()[2:], (292, 154))
+
+            time.sleep(4)
+            self.assertEqual(session.shutdown_log(), [])
+
+
+class DoubleClick(unittest.TestCase):
+    """The second click of a double-click on Shutdown falls where the warning now stands."""
+
+    def check_double_click(self, dpi):
+        with Session(dpi=dpi, config=record_with_delay(30)) as session:
+            for colour in (SHUTDOWN, RESTART):
+                session.click(session.find_on_widget(colour), repeat=2, delay_ms=120)
+                time.sleep(1.0)
+                self.assertEqual(session.shutdown_log(), [], f"a double-click at {dpi} DPI confirmed")
+                session.screenshot(f"double-click-{dpi}dpi")
+                session.key("Escape")
+
+    def test_at_96_dpi(self):
+        self.check_double_click(96)
+
+    def test_at_144_dpi(self):
+        self.check_double_click(144)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
