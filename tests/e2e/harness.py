@@ -103,6 +103,8 @@ class Session:
 
     def __exit__(self, *exc):
         self._end_wine()
+        if self.widget:
+            self.widget.wait(timeout=10)
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait(timeout=10)
@@ -154,6 +156,7 @@ class Session:
             raise RuntimeError("the widget's window did not appear")
         wait_until(lambda: os.path.exists(self.config_path), 10)
         time.sleep(1.0)  # the first paint
+        self.plaque_size = self.geometry()[2:]
 
     # What the session shows
 

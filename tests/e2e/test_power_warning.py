@@ -66,12 +66,16 @@ class PowerWarning(unittest.TestCase):
 class DoubleClick(unittest.TestCase):
     """The second click of a double-click on Shutdown falls where the warning now stands."""
 
-    def check_double_click(self, dpi):
-        with Session(dpi=dpi, config=record_with_delay(30)) as session:
+    def check_double_click(self, dpi, custom_position=None):
+        record = json.loads(record_with_delay(30))
+        if custom_position:
+            record["custom_position"] = {"enabled": True, "x": custom_position[0], "y": custom_position[1]}
+        with Session(dpi=dpi, config=json.dumps(record)) as session:
             for colour in (SHUTDOWN, RESTART):
                 session.click(session.find_on_widget(colour), repeat=2, delay_ms=120)
                 time.sleep(1.0)
                 self.assertEqual(session.shutdown_log(), [], f"a double-click at {dpi} DPI confirmed")
+                self.assertNotEqual(session.geometry()[2:], session.plaque_size, "the warning closed")
                 session.screenshot(f"double-click-{dpi}dpi")
                 session.key("Escape")
 
@@ -80,6 +84,9 @@ class DoubleClick(unittest.TestCase):
 
     def test_at_144_dpi(self):
         self.check_double_click(144)
+
+    def test_with_the_warning_growing_down_from_a_saved_place(self):
+        self.check_double_click(96, custom_position=(200, 150))
 
 
 if __name__ == "__main__":

@@ -37,7 +37,6 @@ void FlatButton::set_ring(COLORREF color, int ring_width) {
 }
 
 void FlatButton::press() const {
-  if (GetTickCount64() < ignore_until_) return;
   // The press may tear down this very button, or its window: it runs after the click, from the
   // top-level window that owns them all.
   auto* owner = reinterpret_cast<Window*>(GetWindowLongPtrW(GetAncestor(hwnd(), GA_ROOTOWNER), GWLP_USERDATA));

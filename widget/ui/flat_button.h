@@ -39,9 +39,6 @@ class FlatButton {
   // Presses the button as a click does.
   void press() const;
 
-  // Ignores presses until `tick` (GetTickCount64 time); a guard against the rest of a double-click.
-  void ignore_presses_until(ULONGLONG tick) { ignore_until_ = tick; }
-
   // WM_DRAWITEM and BN_CLICKED for a FlatButton child of the window that received them.
   static bool handle_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
@@ -55,7 +52,6 @@ class FlatButton {
   ButtonLook look_;
   COLORREF ring_color_ = 0;
   int ring_width_ = 0;
-  ULONGLONG ignore_until_ = 0;
   std::function<void()> on_press_;
 };
 

@@ -1,0 +1,64 @@
+"""The settings window as a person uses it: open it from the plaque, type, Save or Cancel."""
+
+import time
+import unittest
+
+from harness import SETTINGS_TITLE, Session, wait_until
+
+SETTINGS_BUTTON = "#1d2831"
+ENTRY = "#171b1f"
+CANCEL, SAVE = "#2c3136", "#164030"
+
+
+class SettingsWindow(unittest.TestCase):
+    def open_settings(self, session):
+        session.click(session.find_on_widget(SETTINGS_BUTTON))
+        self.assertTrue(wait_until(lambda: session.window_ids(SETTINGS_TITLE), 10, 0.2), "no settings window")
+        time.sleep(0.5)
+
+    def replace_role(self, session, text):
+        # The role entry is the topmost of the three. It may have the focus already, and then a
+        # click puts the caret where it falls, as in every entry.
+        x, y, w, h = session.geometry(SETTINGS_TITLE)
+        entries = session.screenshot("settings-find").find(ENTRY, x, y, x + w, y + h)
+        session.click((entries[0] + 8, entries[1] + 4))
+        session.key("End")
+        for _ in range(len(session.config()["role"])):
+            session.xdotool("key", "BackSpace")
+        session.type(text)
+
+    def role_band(self, session):
+        x, y, w, h = session.geometry()
+        shot = session.screenshot("plaque-find")
+        return [shot.pixel(px, py) for px in range(x + 14, x + 200) for py in range(y + 40, y + 60)]
+
+    def test_opens_one_window_and_save_writes_and_shows_the_role(self):
+        with Session() as session:
+            before = self.role_band(session)
+            self.open_settings(session)
+            self.open_settings(session)
+            self.assertEqual(len(session.window_ids(SETTINGS_TITLE)), 1)
+
+            self.replace_role(session, "Build server")
+            session.screenshot("settings")
+            session.click(session.find_on_widget(SAVE, title=SETTINGS_TITLE))
+            saved = time.monotonic()
+
+            self.assertTrue(wait_until(lambda: not session.window_ids(SETTINGS_TITLE), 5, 0.1))
+            self.assertEqual(session.config()["role"], "Build server")
+            self.assertTrue(wait_until(lambda: self.role_band(session) != before, 3, 0.2))
+            self.assertLess(time.monotonic() - saved, 4, "the plaque waited for the reload")
+            session.screenshot("plaque-after-save")
+
+    def test_cancel_changes_nothing(self):
+        with Session() as session:
+            file_before = session.config_bytes()
+            self.open_settings(session)
+            self.replace_role(session, "Not this")
+            session.click(session.find_on_widget(CANCEL, title=SETTINGS_TITLE))
+            self.assertTrue(wait_until(lambda: not session.window_ids(SETTINGS_TITLE), 5, 0.1))
+            self.assertEqual(session.config_bytes(), file_before)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
