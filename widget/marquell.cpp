@@ -120,16 +120,14 @@ void Marquell::stop_move() {
 }
 
 void Marquell::display_changed() {
-  if (warning_view_ && pending_action_) {
-    show_warning_view(*pending_action_, countdown_start(config_));
-  } else if (warning_view_) {
-    // Fired: the count stays as it stood.
-    const std::wstring count = warning_view_->count();
-    const PowerAction action = warning_view_->line(3) == L"Action: Shutdown" ? PowerAction::shutdown : PowerAction::restart;
-    show_warning_view(action, countdown_start(config_));
-    warning_view_->set_count(count);
+  if (warning_view_) {
+    // Counting or fired, the warning comes back as it stood.
+    show_warning_view(warning_view_->action(), countdown_start(config_));
   } else {
+    // A display change is no teardown: an open settings window keeps what the user typed.
+    auto settings = std::move(settings_window_);
     build_main_view();
+    settings_window_ = std::move(settings);
   }
   position_window();
 }
@@ -168,7 +166,6 @@ void Marquell::build_warning_view(PowerAction action) {
   pending_action_ = action;
   countdown_value_ = countdown_start(config_);
   show_warning_view(action, countdown_value_);
-  SetFocus(warning_view_->abort_button().hwnd());
   position_window();
   countdown_started_ = scheduler_.now();
   countdown_steps_ = 0;
@@ -183,6 +180,7 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
   warning_view_ = std::make_unique<WarningView>(root_.hwnd(), root_.dpi(), std::move(content),
                                                 [this] { abort_action(); }, [this] { run_pending_action(); });
   warning_view_->set_count(count);
+  SetFocus(warning_view_->abort_button().hwnd());
   InvalidateRect(root_.hwnd(), nullptr, TRUE);
 }
 

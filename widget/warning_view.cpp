@@ -12,7 +12,7 @@ constexpr int WRAP_WIDTH = 300;
 
 WarningView::WarningView(HWND parent, int dpi, WarningViewContent content, std::function<void()> abort,
                          std::function<void()> confirm)
-    : parent_(parent), dpi_(dpi), accent_(content.accent),
+    : parent_(parent), dpi_(dpi), accent_(content.accent), action_(content.action),
       lines_{{L"LOCAL POWER WARNING", ui::create_font(12, true, dpi), RGB(0xff, 0xff, 0xff), {}},
              {content.display_name, ui::create_font(15, true, dpi), ui::color_ref(content.accent), {}},
              {content.role, ui::create_font(9, true, dpi), ui::color_ref("#f1c7c7"), {}},

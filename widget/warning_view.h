@@ -32,6 +32,7 @@ class WarningView final : public View {
 
   void set_count(std::wstring text);
   const std::wstring& count() const { return count_; }
+  PowerAction action() const { return action_; }
   const std::wstring& line(std::size_t index) const { return lines_[index].text; }
   ui::FlatButton& abort_button() { return *abort_; }
   ui::FlatButton& confirm_button() { return *confirm_; }
@@ -48,6 +49,7 @@ class WarningView final : public View {
   HWND parent_;
   int dpi_;
   std::string accent_;
+  PowerAction action_;
   Line lines_[4];
   ui::UniqueFont count_font_, button_font_;
   std::wstring count_;

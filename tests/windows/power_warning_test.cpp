@@ -113,6 +113,31 @@ TEST_F(PowerWarningTest, AReloadThatFindsAChangedFileEndsTheCount) {
   EXPECT_EQ(count(), L"20 seconds");
 }
 
+// WM_DISPLAYCHANGE: a monitor unplugged, a remote session reconnecting at another size.
+void change_the_display(const RootWindow& root) {
+  SendMessageW(root.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+  pump_messages();
+}
+
+TEST_F(PowerWarningTest, ADisplayChangeKeepsTheCountAndItsTimes) {
+  Marquell& marquell = start_with_delay(5);
+  click(marquell.main_view()->restart_button());
+  clock.advance(2s);
+  change_the_display(root);
+  ASSERT_TRUE(marquell.warning_view());
+  EXPECT_EQ(marquell.warning_view()->action(), PowerAction::restart);
+  EXPECT_EQ(count(), L"3 seconds");
+  EXPECT_EQ(GetFocus(), marquell.warning_view()->abort_button().hwnd());
+  clock.advance(3s);
+  ASSERT_EQ(platform.started.size(), 1u);
+  EXPECT_EQ(platform.started[0].at, start_of_warning + 5s);
+
+  change_the_display(root);  // fired: the warning stays as it stood
+  EXPECT_EQ(count(), L"0 seconds");
+  clock.advance(10s);
+  EXPECT_EQ(platform.started.size(), 1u);
+}
+
 TEST_F(PowerWarningTest, LongNamesWrapInsteadOfWideningTheWarning) {
   Marquell& marquell = start();
   marquell.confirm_action(PowerAction::shutdown);

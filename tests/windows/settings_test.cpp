@@ -134,6 +134,19 @@ TEST_F(SettingsTest, EveryTeardownOfThePlaqueClosesTheWindowWithoutSaving) {
   EXPECT_FALSE(widget->settings_window());
 }
 
+TEST_F(SettingsTest, ADisplayChangeKeepsTheWindowAndWhatWasTyped) {
+  start();
+  SettingsWindow& window = open();
+  type(window.role_entry(), L"Typed, not saved");
+  const int writes = platform.writes[config_file()];
+  SendMessageW(root.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+  pump_messages();
+  ASSERT_EQ(widget->settings_window(), &window);
+  EXPECT_EQ(window.values().role, L"Typed, not saved");
+  EXPECT_TRUE(widget->main_view());
+  EXPECT_EQ(platform.writes[config_file()], writes);  // placed again, nothing written
+}
+
 TEST_F(SettingsTest, ASaveThatCannotBeWrittenKeepsTheWindowAndWhatWasTyped) {
   start();
   SettingsWindow& window = open();
