@@ -129,7 +129,12 @@ void Marquell::display_changed() {
     build_main_view();
     settings_window_ = std::move(settings);
   }
-  position_window();
+  if (root_.dragging()) {
+    // Dragged onto a monitor of another scale: the window stays under the pointer.
+    root_.resize(current_view()->size());
+  } else {
+    position_window();
+  }
 }
 
 void Marquell::paint(HDC dc) {

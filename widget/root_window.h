@@ -34,6 +34,8 @@ class RootWindow : public ui::Window {
   void resize(SIZE size);
   POINT position() const;
   void move_to(POINT top_left);
+  // Whether the user is dragging the window.
+  bool dragging() const { return dragging_; }
   // The DPI of the monitor the window stands on.
   int dpi() const;
 

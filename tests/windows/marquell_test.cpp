@@ -104,5 +104,21 @@ TEST_F(MarquellTest, ADropSavesThePositionUnclampedAndTheNextPlacementClampsIt) 
   EXPECT_EQ(marquell.config().custom_position, dropped);
 }
 
+TEST_F(MarquellTest, AScaleChangeDuringADragLeavesTheWindowUnderThePointer) {
+  Marquell& marquell = start();
+  SendMessageW(root.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  ASSERT_TRUE(root.dragging());
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  marquell.do_move({cursor.x - 700, cursor.y - 500});
+  const POINT dragged = root.position();
+  SendMessageW(root.hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+  pump_messages();
+  EXPECT_EQ(root.position().x, dragged.x);
+  EXPECT_EQ(root.position().y, dragged.y);
+  SendMessageW(root.hwnd(), WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(marquell.config().custom_position, (CustomPosition{true, dragged.x, dragged.y}));
+}
+
 }  // namespace
 }  // namespace marquell
