@@ -87,7 +87,7 @@ void MainView::paint(HDC target) const {
   const SIZE area = size();
   ui::BufferedPaint buffer(target, area);
   const HDC dc = buffer.dc();
-  ui::fill_rect(dc, {0, 0, area.cx, area.cy}, RGB(0x01, 0x02, 0x03));
+  ui::fill_rect(dc, {0, 0, area.cx, area.cy}, TRANSPARENT_KEY);
 
   const auto octagon = [&](int x, int y, int w, int h, std::string_view outline, int outline_width) {
     const int c = CORNER_CUT;

@@ -5,10 +5,9 @@
 #include <windows.h>
 
 #include "widget/ui/window.h"
+#include "widget/view.h"
 
 namespace marquell {
-
-inline constexpr COLORREF TRANSPARENT_KEY = RGB(0x01, 0x02, 0x03);  // "#010203"
 
 class RootWindow : public ui::Window {
  public:

@@ -91,10 +91,11 @@ SettingsWindow::SettingsWindow(HWND owner, int dpi, const SettingsValues& values
   role_entry_ = add_entry(L"Role", values.role, 22);
   purpose_entry_ = add_entry(L"Purpose", values.purpose, 30);
   countdown_entry_ = add_entry(L"Safety countdown seconds", values.countdown, 10);
-  startup_check_ = add_control(L"BUTTON", L"Start with Windows", WS_TABSTOP | BS_AUTOCHECKBOX, label_font);
-  topmost_check_ = add_control(L"BUTTON", L"Always on top", WS_TABSTOP | BS_AUTOCHECKBOX, label_font);
-  SendMessageW(startup_check_, BM_SETCHECK, values.start_with_windows ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageW(topmost_check_, BM_SETCHECK, values.always_on_top ? BST_CHECKED : BST_UNCHECKED, 0);
+  const ui::ButtonLook check_box_look{PANEL, PANEL, CHECK_BOX_TEXT, RGB(0xff, 0xff, 0xff), {0, 0}};
+  startup_check_ = std::make_unique<ui::CheckBox>(hwnd(), 303, L"Start with Windows", label_font, check_box_look, dpi,
+                                                  values.start_with_windows);
+  topmost_check_ = std::make_unique<ui::CheckBox>(hwnd(), 304, L"Always on top", label_font, check_box_look, dpi,
+                                                  values.always_on_top);
 
   const SIZE button_padding{px(6), px(4)};
   cancel_ = std::make_unique<ui::FlatButton>(
@@ -125,8 +126,8 @@ SettingsWindow::SettingsWindow(HWND owner, int dpi, const SettingsValues& values
     MoveWindow(row.control, second_column, y + pad, control_width, line_height, FALSE);
     y += line_height + 2 * pad;
   }
-  for (HWND check_box : {startup_check_, topmost_check_}) {
-    MoveWindow(check_box, left, y + pad, right - left, line_height, FALSE);
+  for (ui::CheckBox* check_box : {startup_check_.get(), topmost_check_.get()}) {
+    check_box->move({left, y + pad, right, y + pad + line_height});
     y += line_height + 2 * pad;
   }
   y += px(12);
@@ -159,8 +160,8 @@ SettingsValues SettingsWindow::values() const {
   values.role = text_of(role_entry_);
   values.purpose = text_of(purpose_entry_);
   values.countdown = text_of(countdown_entry_);
-  values.start_with_windows = SendMessageW(startup_check_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  values.always_on_top = SendMessageW(topmost_check_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  values.start_with_windows = startup_check_->checked();
+  values.always_on_top = topmost_check_->checked();
   return values;
 }
 
@@ -174,14 +175,11 @@ LRESULT SettingsWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (ui::FlatButton::handle_parent_message(message, wparam, lparam, result)) return result;
   switch (message) {
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN: {
+    case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wparam);
       const auto control = reinterpret_cast<HWND>(lparam);
-      COLORREF text = LABEL_TEXT;
-      if (control == display_name_value_ || control == hostname_value_) text = VALUE_TEXT;
-      if (control == startup_check_ || control == topmost_check_) text = CHECK_BOX_TEXT;
-      SetTextColor(dc, text);
+      const bool is_value = control == display_name_value_ || control == hostname_value_;
+      SetTextColor(dc, is_value ? VALUE_TEXT : LABEL_TEXT);
       SetBkColor(dc, PANEL);
       return reinterpret_cast<LRESULT>(panel_brush_.get());
     }

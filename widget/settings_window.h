@@ -29,8 +29,8 @@ class SettingsWindow final : public ui::Window {
   HWND role_entry() const { return role_entry_; }
   HWND purpose_entry() const { return purpose_entry_; }
   HWND countdown_entry() const { return countdown_entry_; }
-  HWND startup_check_box() const { return startup_check_; }
-  HWND topmost_check_box() const { return topmost_check_; }
+  ui::CheckBox& startup_check_box() { return *startup_check_; }
+  ui::CheckBox& topmost_check_box() { return *topmost_check_; }
   ui::FlatButton& save_button() { return *save_; }
   ui::FlatButton& cancel_button() { return *cancel_; }
 
@@ -44,7 +44,7 @@ class SettingsWindow final : public ui::Window {
   ui::UniqueBrush panel_brush_, entry_brush_;
   HWND display_name_value_ = nullptr, hostname_value_ = nullptr;
   HWND role_entry_ = nullptr, purpose_entry_ = nullptr, countdown_entry_ = nullptr;
-  HWND startup_check_ = nullptr, topmost_check_ = nullptr;
+  std::unique_ptr<ui::CheckBox> startup_check_, topmost_check_;
   std::unique_ptr<ui::FlatButton> cancel_, save_;
 };
 

@@ -6,6 +6,9 @@
 
 namespace marquell {
 
+// Painted where the desktop shows through the root window: "#010203".
+inline constexpr COLORREF TRANSPARENT_KEY = RGB(0x01, 0x02, 0x03);
+
 class View {
  public:
   virtual ~View() = default;

@@ -8,6 +8,7 @@ from harness import SETTINGS_TITLE, Session, wait_until
 SETTINGS_BUTTON = "#1d2831"
 ENTRY = "#171b1f"
 CANCEL, SAVE = "#2c3136", "#164030"
+CHECK_BOX_TEXT = "#d7dde3"
 
 
 class SettingsWindow(unittest.TestCase):
@@ -40,12 +41,17 @@ class SettingsWindow(unittest.TestCase):
             self.assertEqual(len(session.window_ids(SETTINGS_TITLE)), 1)
 
             self.replace_role(session, "Build server")
+            # The lower of the two boxes: "Always on top".
+            x, y, w, h = session.geometry(SETTINGS_TITLE)
+            boxes = session.screenshot("settings-find").find(CHECK_BOX_TEXT, x, y, x + w, y + h)
+            session.click((boxes[0] + 6, boxes[3] - 6))
             session.screenshot("settings")
             session.click(session.find_on_widget(SAVE, title=SETTINGS_TITLE))
             saved = time.monotonic()
 
             self.assertTrue(wait_until(lambda: not session.window_ids(SETTINGS_TITLE), 5, 0.1))
             self.assertEqual(session.config()["role"], "Build server")
+            self.assertIs(session.config()["always_on_top"], True)
             self.assertTrue(wait_until(lambda: self.role_band(session) != before, 3, 0.2))
             self.assertLess(time.monotonic() - saved, 4, "the plaque waited for the reload")
             session.screenshot("plaque-after-save")

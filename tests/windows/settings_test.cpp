@@ -12,8 +12,10 @@ class SettingsTest : public MarquellTest {
     return *window;
   }
   static void type(HWND entry, const std::wstring& text) { SetWindowTextW(entry, text.c_str()); }
-  static void check(HWND check_box, bool checked) {
-    SendMessageW(check_box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  // A click, as the user makes it, where the box does not show `checked` yet.
+  static void check(ui::CheckBox& check_box, bool checked) {
+    if (check_box.checked() != checked) click(check_box);
+    EXPECT_EQ(check_box.checked(), checked);
   }
   void save(SettingsWindow& window) { click(window.save_button()); }
 };

@@ -36,7 +36,7 @@ void FlatButton::set_ring(COLORREF color, int ring_width) {
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-void FlatButton::press() const {
+void FlatButton::press() {
   // The press may tear down this very button, or its window: it runs after the click, from the
   // top-level window that owns them all.
   auto* owner = reinterpret_cast<Window*>(GetWindowLongPtrW(GetAncestor(hwnd(), GA_ROOTOWNER), GWLP_USERDATA));
@@ -91,6 +91,46 @@ void FlatButton::draw(const DRAWITEMSTRUCT& item) const {
     SetTextColor(buffer.dc(), RGB(0, 0, 0));
     SetBkColor(buffer.dc(), RGB(0xff, 0xff, 0xff));
     DrawFocusRect(buffer.dc(), &focus);
+  }
+}
+
+CheckBox::CheckBox(HWND parent, int id, std::wstring text, HFONT font, const ButtonLook& look, int dpi, bool checked)
+    : FlatButton(parent, id, std::move(text), font, look, nullptr), dpi_(dpi), checked_(checked) {}
+
+void CheckBox::set_checked(bool checked) {
+  checked_ = checked;
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void CheckBox::draw(const DRAWITEMSTRUCT& item) const {
+  const bool active = item.itemState & ODS_SELECTED;
+  const COLORREF text_color = active ? look().active_text : look().text;
+  const SIZE size{item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top};
+  BufferedPaint buffer(item.hDC, size);
+  const HDC dc = buffer.dc();
+  fill_rect(dc, {0, 0, size.cx, size.cy}, active ? look().active_background : look().background);
+
+  // The box: 13 pixels square at 96 DPI, centred on the line, filled like the panel.
+  const int side = scale(13, dpi_), line = std::max(1, scale(1, dpi_));
+  const RECT box{0, (size.cy - side) / 2, side, (size.cy - side) / 2 + side};
+  frame_rect(dc, box, text_color, line);
+  if (checked_) {
+    const auto at = [&](int x, int y) { return POINT{box.left + scale(x, dpi_), box.top + scale(y, dpi_)}; };
+    const POINT tick[] = {at(3, 6), at(5, 9), at(10, 3)};
+    UniquePen pen(CreatePen(PS_SOLID, std::max(1, scale(2, dpi_)), text_color));
+    SelectScope select_pen(dc, pen.get());
+    Polyline(dc, tick, 3);
+  }
+
+  RECT label{side + scale(5, dpi_), 0, size.cx, size.cy};
+  draw_text(dc, font(), text(), label, text_color, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+    const SIZE extent = measure_text(dc, font(), text());
+    RECT focus{label.left - 1, (size.cy - extent.cy) / 2 - 1, label.left + extent.cx + 1,
+               (size.cy + extent.cy) / 2 + 1};
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(0xff, 0xff, 0xff));
+    DrawFocusRect(dc, &focus);
   }
 }
 

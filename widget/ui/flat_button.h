@@ -26,6 +26,7 @@ class FlatButton {
  public:
   // `font` must outlive the button. `on_press` runs from the message loop, after the click.
   FlatButton(HWND parent, int id, std::wstring text, HFONT font, const ButtonLook& look, std::function<void()> on_press);
+  virtual ~FlatButton() = default;
   FlatButton(const FlatButton&) = delete;
   FlatButton& operator=(const FlatButton&) = delete;
 
@@ -37,14 +38,18 @@ class FlatButton {
   // A ring of `ring_width` pixels just inside the edge; 0 draws none.
   void set_ring(COLORREF color, int ring_width);
   // Presses the button as a click does.
-  void press() const;
+  virtual void press();
 
   // WM_DRAWITEM and BN_CLICKED for a FlatButton child of the window that received them.
   static bool handle_parent_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
+ protected:
+  virtual void draw(const DRAWITEMSTRUCT& item) const;
+  HFONT font() const { return font_; }
+  const ButtonLook& look() const { return look_; }
+
  private:
   static FlatButton* from(HWND window);
-  void draw(const DRAWITEMSTRUCT& item) const;
 
   UniqueWindow window_;
   std::wstring text_;
@@ -53,6 +58,23 @@ class FlatButton {
   COLORREF ring_color_ = 0;
   int ring_width_ = 0;
   std::function<void()> on_press_;
+};
+
+// A check box drawn by us, so that its box takes the panel's colour: a square with a tick when
+// checked, and the text beside it. A click or Space flips it.
+class CheckBox final : public FlatButton {
+ public:
+  CheckBox(HWND parent, int id, std::wstring text, HFONT font, const ButtonLook& look, int dpi, bool checked);
+
+  bool checked() const { return checked_; }
+  void set_checked(bool checked);
+  void press() override { set_checked(!checked_); }
+
+ private:
+  void draw(const DRAWITEMSTRUCT& item) const override;
+
+  int dpi_;
+  bool checked_;
 };
 
 }  // namespace marquell::ui
