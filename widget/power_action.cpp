@@ -2,16 +2,6 @@
 
 namespace marquell {
 
-std::string_view power_action_name(PowerAction action) {
-  return action == PowerAction::shutdown ? "shutdown" : "restart";
-}
-
-std::optional<PowerAction> power_action_from_name(std::string_view name) {
-  if (name == "shutdown") return PowerAction::shutdown;
-  if (name == "restart") return PowerAction::restart;
-  return std::nullopt;
-}
-
 std::string_view power_command_arguments(PowerAction action) {
   return action == PowerAction::shutdown ? "/s /t 0" : "/r /t 0";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The two guarded power actions and the system command that carries them out.
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,8 +11,6 @@ namespace marquell {
 
 enum class PowerAction { shutdown, restart };
 
-std::string_view power_action_name(PowerAction action);
-std::optional<PowerAction> power_action_from_name(std::string_view name);
 // "/s /t 0" or "/r /t 0".
 std::string_view power_command_arguments(PowerAction action);
 

@@ -41,10 +41,6 @@ void frame_rect(HDC dc, const RECT& rect, COLORREF color, int thickness) {
   fill_rect(dc, {rect.right - thickness, rect.top, rect.right, rect.bottom}, color);
 }
 
-}  // namespace marquell::ui
-
-namespace marquell::ui {
-
 SIZE measure_text(HDC dc, HFONT font, std::wstring_view text) {
   SelectScope select(dc, font);
   TEXTMETRICW metrics{};
