@@ -30,8 +30,9 @@ class PowerWarning(unittest.TestCase):
             self.assertIsNone(session.find_on_widget(SHUTDOWN, name="warning-no-plaque"))
             self.assertEqual(session.shutdown_log(), [])
             self.assertEqual(wait_until(session.shutdown_log, 10, 0.05), ["/s /t 0"])
+            # About two seconds: not at once, and not the reload's ten. Wine takes a moment to start the stub.
             self.assertGreater(time.monotonic() - clicked, 1.2)
-            self.assertLess(time.monotonic() - clicked, 3.5)
+            self.assertLess(time.monotonic() - clicked, 6)
             session.screenshot("warning-fired")
             # ABORT after the command started returns to the plaque.
             session.click(session.find_on_widget(ABORT))
@@ -42,7 +43,7 @@ class PowerWarning(unittest.TestCase):
             session.click(session.find_on_widget(RESTART))
             confirm = session.find_on_widget(CONFIRM)
             session.click(confirm)
-            self.assertEqual(wait_until(session.shutdown_log, 3, 0.05), ["/r /t 0"])
+            self.assertEqual(wait_until(session.shutdown_log, 5, 0.05), ["/r /t 0"])
             session.click(confirm)
             time.sleep(1.5)
             self.assertEqual(session.shutdown_log(), ["/r /t 0"])
