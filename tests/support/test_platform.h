@@ -46,6 +46,7 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Starts no process, ever: a test that reaches the power command records it instead.
 class TestPlatform : public SystemPlatform {
  public:
   std::map<std::string, std::string, std::less<>> environment;
@@ -65,6 +66,8 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::uint32_t> read_accent_color_value() const override { return accent_value; }
   std::string executable_path() const override { return executable; }
   std::optional<std::string> encode_ansi(std::string_view) const override { return ansi_encoding; }
+  std::string system_folder() const override { return "C:\\windows\\system32"; }
+  bool start_process(const std::string&, const std::string&) override { return false; }
 };
 
 inline std::string read_whole_file(const std::string& path) {

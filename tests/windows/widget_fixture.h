@@ -31,7 +31,6 @@ class RecordingPlatform : public testing::TestPlatform {
   std::map<std::string, int> writes;
   bool fail_writes = false;
 
-  std::string system_folder() const override { return "C:\\windows\\system32"; }
   bool start_process(const std::string& program, const std::string& arguments) override {
     started.push_back({program, arguments, clock_.elapsed()});
     return true;
