@@ -80,8 +80,10 @@ class Picture:
 class Session:
     """One run of the widget on its own display, in the end-to-end prefix."""
 
-    def __init__(self, dpi=96, config=None, screen="1920x1080x24"):
+    def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None):
+        """install_folder: a folder under the test's profile to run a copy of the exe from."""
         self.dpi = dpi
+        self.install_folder = install_folder
         self.config_text = config
         self.screen = screen
         self.xvfb = None
@@ -144,19 +146,41 @@ class Session:
                 file.write(self.config_text)
 
     def _start_widget(self):
-        exe = self.wine("winepath", "-w", EXE, check=True).stdout.strip()
-        launcher = os.path.join(self.profile, "start.bat")
-        with open(launcher, "w", newline="\r\n") as file:
+        if self.install_folder:
+            folder = os.path.join(self.profile, self.install_folder)
+            os.makedirs(folder)
+            shutil.copyfile(EXE, os.path.join(folder, "marquell.exe"))
+            # cmd reads a batch file in the console's code page: reach the folder by an ASCII pattern.
+            pattern = "".join(c if c.isascii() else "*" for c in self.install_folder)
+            start = f'for /d %%d in (C:\\{PROFILE}\\{pattern}) do "%%d\\marquell.exe"'
+        else:
+            start = '"' + self.wine("winepath", "-w", EXE, check=True).stdout.strip() + '"'
+        self.widget = self.run_in_profile("start", start)
+        self.wait_for_widget()
+
+    def run_in_profile(self, name, command):
+        """Runs a command line under Wine with the test's COMPUTERNAME, LOCALAPPDATA and APPDATA."""
+        script = os.path.join(self.profile, name + ".bat")
+        with open(script, "w", newline="\r\n") as file:
             file.write("@echo off\nset COMPUTERNAME=WS-01\n"
                        f"set LOCALAPPDATA=C:\\{PROFILE}\\Local\nset APPDATA=C:\\{PROFILE}\\Roaming\n"
-                       f'"{exe}"\n')
-        self.widget = subprocess.Popen(["wine", "cmd", "/c", f"C:\\{PROFILE}\\start.bat"], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                       f"{command}\n")
+        return subprocess.Popen(["wine", "cmd", "/c", f"C:\\{PROFILE}\\{name}.bat"], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_for_widget(self):
         if not wait_until(lambda: self.window_ids(TITLE), 60, 0.2):
             raise RuntimeError("the widget's window did not appear")
         wait_until(lambda: os.path.exists(self.config_path), 10)
         time.sleep(1.0)  # the first paint
         self.plaque_size = self.geometry()[2:]
+
+    def end_widget(self):
+        """Ends the widget's process, as logging off would."""
+        self.wine("taskkill", "/f", "/im", "marquell.exe")
+        self.widget.wait(timeout=30)
+        if not wait_until(lambda: not self.window_ids(TITLE), 10, 0.2):
+            raise RuntimeError("the widget's window stayed")
 
     # What the session shows
 
