@@ -35,4 +35,12 @@ class UniqueResource {
   Handle handle_ = Traits::invalid();
 };
 
+// Traits for a handle whose "none" is null and that `Close` releases.
+template <typename H, auto Close>
+struct NullHandleTraits {
+  using Handle = H;
+  static Handle invalid() { return nullptr; }
+  static void close(Handle handle) { Close(handle); }
+};
+
 }  // namespace marquell

@@ -18,12 +18,7 @@ struct FileHandleTraits {
 };
 using UniqueFile = UniqueResource<FileHandleTraits>;
 
-struct KernelHandleTraits {
-  using Handle = HANDLE;
-  static Handle invalid() { return nullptr; }
-  static void close(Handle handle) { CloseHandle(handle); }
-};
-using UniqueKernelHandle = UniqueResource<KernelHandleTraits>;
+using UniqueKernelHandle = UniqueResource<NullHandleTraits<HANDLE, CloseHandle>>;
 
 // Calls `fill(buffer, size)` with growing buffers until the answer fits.
 template <typename Fill>

@@ -34,11 +34,8 @@ ScreenRect screen_for(const CustomPosition& saved) {
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
     : root_(root), platform_(platform), scheduler_(scheduler), store_(platform) {
   config_ = store_.load_config().config;
-  countdown_value_ = countdown_start(config_);
-  accent_ = resolve_accent(config_, platform_);
-  set_start_with_windows(platform_, config_.start_with_windows);
   root_.set_listener(this);
-  root_.set_always_on_top(config_.always_on_top);
+  apply_record_to_desktop();
   root_.make_transparent();  // without the key the face shows on a near-black square
   build_main_view();
   position_window();

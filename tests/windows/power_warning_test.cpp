@@ -113,17 +113,15 @@ TEST_F(PowerWarningTest, AReloadThatFindsAChangedFileEndsTheCount) {
   EXPECT_EQ(count(), L"20 seconds");
 }
 
-// WM_DISPLAYCHANGE: a monitor unplugged, a remote session reconnecting at another size.
-void change_the_display(const RootWindow& root) {
-  SendMessageW(root.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
-  pump_messages();
-}
-
 TEST_F(PowerWarningTest, ADisplayChangeKeepsTheCountAndItsTimes) {
   Marquell& marquell = start_with_delay(5);
   click(marquell.main_view()->restart_button());
   clock.advance(2s);
+  const POINT placed = root.position();
+  root.move_to({0, 0});
   change_the_display(root);
+  EXPECT_EQ(root.position().x, placed.x);  // placed again
+  EXPECT_EQ(root.position().y, placed.y);
   ASSERT_TRUE(marquell.warning_view());
   EXPECT_EQ(marquell.warning_view()->action(), PowerAction::restart);
   EXPECT_EQ(count(), L"3 seconds");

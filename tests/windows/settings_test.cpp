@@ -141,12 +141,15 @@ TEST_F(SettingsTest, ADisplayChangeKeepsTheWindowAndWhatWasTyped) {
   SettingsWindow& window = open();
   type(window.role_entry(), L"Typed, not saved");
   const int writes = platform.writes[config_file()];
-  SendMessageW(root.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
-  pump_messages();
+  const POINT placed = root.position();
+  root.move_to({0, 0});
+  change_the_display(root);
   ASSERT_EQ(widget->settings_window(), &window);
   EXPECT_EQ(window.values().role, L"Typed, not saved");
   EXPECT_TRUE(widget->main_view());
-  EXPECT_EQ(platform.writes[config_file()], writes);  // placed again, nothing written
+  EXPECT_EQ(root.position().x, placed.x);  // placed again, and nothing written
+  EXPECT_EQ(root.position().y, placed.y);
+  EXPECT_EQ(platform.writes[config_file()], writes);
 }
 
 TEST_F(SettingsTest, ASaveThatCannotBeWrittenKeepsTheWindowAndWhatWasTyped) {

@@ -60,6 +60,12 @@ inline void click(ui::FlatButton& button) {
   pump_messages();
 }
 
+// WM_DISPLAYCHANGE: a monitor unplugged, a remote session reconnecting at another size.
+inline void change_the_display(const RootWindow& root) {
+  SendMessageW(root.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+  pump_messages();
+}
+
 class MarquellTest : public ::testing::Test {
  protected:
   MarquellTest() {

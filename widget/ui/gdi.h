@@ -9,30 +9,12 @@
 
 namespace marquell::ui {
 
-template <typename H>
-struct GdiObjectTraits {
-  using Handle = H;
-  static Handle invalid() { return nullptr; }
-  static void close(Handle handle) { DeleteObject(handle); }
-};
-using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
-using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
-using UniquePen = UniqueResource<GdiObjectTraits<HPEN>>;
-using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
-
-struct WindowTraits {
-  using Handle = HWND;
-  static Handle invalid() { return nullptr; }
-  static void close(Handle handle) { DestroyWindow(handle); }
-};
-using UniqueWindow = UniqueResource<WindowTraits>;
-
-struct MemoryDcTraits {
-  using Handle = HDC;
-  static Handle invalid() { return nullptr; }
-  static void close(Handle handle) { DeleteDC(handle); }
-};
-using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+using UniqueFont = UniqueResource<NullHandleTraits<HFONT, DeleteObject>>;
+using UniqueBrush = UniqueResource<NullHandleTraits<HBRUSH, DeleteObject>>;
+using UniquePen = UniqueResource<NullHandleTraits<HPEN, DeleteObject>>;
+using UniqueBitmap = UniqueResource<NullHandleTraits<HBITMAP, DeleteObject>>;
+using UniqueWindow = UniqueResource<NullHandleTraits<HWND, DestroyWindow>>;
+using UniqueMemoryDc = UniqueResource<NullHandleTraits<HDC, DeleteDC>>;
 
 // GetDC for the scope.
 class WindowDc {
@@ -103,10 +85,6 @@ UniqueFont create_font(int points, bool bold, int dpi);
 void fill_rect(HDC dc, const RECT& rect, COLORREF color);
 // `thickness` pixels of `color` just inside `rect`.
 void frame_rect(HDC dc, const RECT& rect, COLORREF color, int thickness);
-
-}  // namespace marquell::ui
-
-namespace marquell::ui {
 
 // The extent of `text` on one line in `font`.
 SIZE measure_text(HDC dc, HFONT font, std::wstring_view text);
