@@ -15,12 +15,6 @@
 #include "widget/ui/accessible.h"
 #include "widget/ui/timer_scheduler.h"
 
-// Replaces the C++ library's default terminate handler: it demangles the exception's type name
-// for a console that this program does not have, and its demangler alone is 46 KB.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() { std::abort(); }
-}  // namespace __gnu_cxx
-
 namespace {
 
 int run_widget(marquell::Platform& platform) {

@@ -21,10 +21,10 @@ bool widget_runs() {
 
 // The running widget's root window; none when no widget runs or its window does not come.
 HWND find_widget_window() {
-  const auto deadline = std::chrono::steady_clock::now() + WINDOW_WAIT;
+  const ULONGLONG deadline = GetTickCount64() + std::chrono::milliseconds(WINDOW_WAIT).count();
   while (widget_runs()) {
     if (const HWND window = FindWindowW(ROOT_WINDOW_CLASS, nullptr)) return window;
-    if (std::chrono::steady_clock::now() > deadline) break;
+    if (GetTickCount64() > deadline) break;
     Sleep(static_cast<DWORD>(POLL_STEP.count()));
   }
   return nullptr;

@@ -41,6 +41,17 @@ Scheduler::TimerId TimerScheduler::when_signalled(WaitHandle handle, std::functi
   return id;
 }
 
+// The performance counter since boot, as the C++ library's steady clock reads it on Windows; read
+// here, the library's clock and the exception support its object brings are not linked.
+Scheduler::Clock::time_point TimerScheduler::now() const {
+  LARGE_INTEGER counter{}, frequency{};
+  QueryPerformanceCounter(&counter);
+  QueryPerformanceFrequency(&frequency);
+  const auto seconds = counter.QuadPart / frequency.QuadPart;
+  const auto rest = counter.QuadPart % frequency.QuadPart;
+  return Clock::time_point(std::chrono::seconds(seconds) + std::chrono::nanoseconds(rest * 1'000'000'000 / frequency.QuadPart));
+}
+
 void TimerScheduler::cancel(TimerId timer) {
   if (const auto found = find_entry(tasks_, timer); found != tasks_.end()) {
     tasks_.erase(found);

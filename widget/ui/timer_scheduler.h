@@ -21,7 +21,7 @@ class TimerScheduler final : public Scheduler, private Window {
   TimerId schedule(std::chrono::milliseconds delay, std::function<void()> task) override;
   TimerId when_signalled(WaitHandle handle, std::function<void()> task) override;
   void cancel(TimerId timer) override;
-  Clock::time_point now() const override { return Clock::now(); }
+  Clock::time_point now() const override;
 
  private:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
