@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "config/config_store.h"
@@ -244,6 +246,22 @@ TEST(TimerScheduler, RunsTheTaskOfASignalledHandleOnceFromTheWaitList) {
   waits.wait(1000);
   waits.wait(0);
   EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+// The scheduler reads the performance counter itself; its time must be the library's steady
+// clock, which the countdown's arithmetic and the tests' virtual clocks assume.
+TEST(TimerScheduler, ItsClockIsTheSteadyClock) {
+  ui::WaitList waits;
+  const auto scheduler = ui::make_window<ui::TimerScheduler>(waits);
+  ASSERT_TRUE(scheduler);
+  for (int round = 0; round < 3; ++round) {
+    const auto before = std::chrono::steady_clock::now();
+    const auto now = scheduler->now();
+    const auto after = std::chrono::steady_clock::now();
+    EXPECT_GE(now + std::chrono::microseconds(1), before);
+    EXPECT_LE(now, after + std::chrono::microseconds(1));
+    Sleep(20);
+  }
 }
 
 }  // namespace
