@@ -4,15 +4,12 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "app/command_line.h"
 #include "config/config_store.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_process.h"
 #include "widget/marquell.h"
 #include "widget/single_instance.h"
-#include "widget/ui/accessible.h"
 #include "widget/ui/timer_scheduler.h"
 
 namespace {
@@ -23,7 +20,6 @@ int run_widget(marquell::Platform& platform) {
     marquell::show_running_widget();
     return marquell::EXIT_DONE;
   }
-  const marquell::ui::ComApartment apartment;  // for the accessible objects handed to screen readers
   platform.create_folders(marquell::locate_config(platform).folder);
   marquell::ui::WaitList waits;
   const auto root = marquell::ui::make_window<marquell::RootWindow>();

@@ -172,7 +172,12 @@ Accessible::~Accessible() {
   if (object_) object_.get()->disconnect();
 }
 
+void Accessible::join_apartment() {
+  if (!apartment_) apartment_.emplace();
+}
+
 void Accessible::announce() {
+  join_apartment();
   IAccPropServices* services = nullptr;
   if (!annotations_ && SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
@@ -190,6 +195,7 @@ void Accessible::announce() {
 
 LRESULT Accessible::answer(WPARAM wparam, LPARAM lparam) {
   if (static_cast<LONG>(lparam) != OBJID_CLIENT) return DefWindowProcW(window_, WM_GETOBJECT, wparam, lparam);
+  join_apartment();
   if (!object_) {
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(window_, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard)))) {

@@ -6,6 +6,7 @@
 #include <oleacc.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/unique_resource.h"
@@ -20,7 +21,7 @@ struct AccessibleFacts {
   long state = 0;  // STATE_SYSTEM_* added to what the system reports for the window
 };
 
-// The COM apartment of the user-interface thread, for the accessible objects it hands out.
+// The thread's COM apartment, joined for the object's lifetime (calls balance per thread).
 class ComApartment {
  public:
   ComApartment();
@@ -58,8 +59,13 @@ class Accessible {
   void announce();
 
  private:
+  // The thread joins the apartment at the first question or announcement, not at start: most
+  // starts never meet a screen reader, and joining costs more than the rest of the start-up.
+  void join_apartment();
+
   HWND window_;
   std::function<AccessibleFacts()> describe_;
+  std::optional<ComApartment> apartment_;  // outlives the objects below
   UniqueCom<AccessibleObject> object_;  // created at the first question
   UniqueCom<IAccPropServices> annotations_;  // holds the live-region mark from the first announcement
 };
