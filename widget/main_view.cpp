@@ -60,9 +60,9 @@ void MainView::layout() {
   ui::WindowDc dc(shutdown_->hwnd());
   const PlaqueLayout layout = layout_plaque(
       dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
-      ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, ui::to_extent(shutdown_->natural_size()),
-      ui::to_extent(restart_->natural_size()), ui::to_extent(startup_toggle_->natural_size()),
-      ui::to_extent(settings_->natural_size()));
+      ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, ui::to_extent(shutdown_->natural_size(dc.get())),
+      ui::to_extent(restart_->natural_size(dc.get())), ui::to_extent(startup_toggle_->natural_size(dc.get())),
+      ui::to_extent(settings_->natural_size(dc.get())));
   name_rect_ = ui::to_rect(layout.name);
   role_rect_ = ui::to_rect(layout.role);
   shutdown_->move(ui::to_rect(layout.shutdown));

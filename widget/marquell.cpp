@@ -77,10 +77,9 @@ void Marquell::position_window() {
   const View* view = current_view();
   if (!view) return;
   const SIZE size = view->size();
-  root_.resize(size);
   const ScreenPoint point =
       place_window(screen_for(config_.custom_position), {size.cx, size.cy}, config_.custom_position, root_.dpi());
-  root_.move_to({static_cast<LONG>(point.x), static_cast<LONG>(point.y)});
+  root_.set_bounds({static_cast<LONG>(point.x), static_cast<LONG>(point.y)}, size);
 }
 
 void Marquell::refresh() {

@@ -28,6 +28,11 @@ void RootWindow::resize(SIZE size) {
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
+void RootWindow::set_bounds(POINT top_left, SIZE size) {
+  SetWindowPos(hwnd(), nullptr, top_left.x, top_left.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
 POINT RootWindow::position() const {
   RECT bounds{};
   GetWindowRect(hwnd(), &bounds);

@@ -50,6 +50,8 @@ class RootWindow : public ui::Window {
   void resize(SIZE size);
   POINT position() const;
   void move_to(POINT top_left);
+  // Both at once, in one move of the window.
+  void set_bounds(POINT top_left, SIZE size);
   // To the top of its band (always-on-top or not), without activating it.
   void bring_to_front();
   // Whether the user is dragging the window.

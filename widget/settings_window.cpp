@@ -130,7 +130,7 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
   }
   const SettingsLayout layout =
       layout_settings(dpi, text_height, label_width, control_widths, 2, topmost_note != nullptr,
-                      ui::to_extent(cancel_->natural_size()), ui::to_extent(save_->natural_size()));
+                      ui::to_extent(cancel_->natural_size(dc.get())), ui::to_extent(save_->natural_size(dc.get())));
   const auto place = [](HWND control, const Box& box) {
     MoveWindow(control, box.left, box.top, box.width(), box.height(), FALSE);
   };

@@ -49,8 +49,8 @@ void WarningView::lay_out() {
     measures.prompt = wrapped(prompt_);
     measures.entry_text_height = ui::measure_text(dc.get(), action_font_.get(), L"Ag").cy;
   }
-  measures.abort = ui::to_extent(abort_->natural_size());
-  measures.confirm = ui::to_extent(confirm_->natural_size());
+  measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
+  measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
 
   const WarningLayout layout = layout_warning(dpi_, measures);
   for (std::size_t i = 0; i < lines_.size(); ++i) lines_[i].rect = ui::to_rect(layout.lines[i]);

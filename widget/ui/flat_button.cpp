@@ -71,9 +71,8 @@ void FlatButton::set_check_state(bool checked) {
   if (changed && accessible_) accessible_->notify(EVENT_OBJECT_STATECHANGE);
 }
 
-SIZE FlatButton::natural_size() const {
-  WindowDc dc(hwnd());
-  const SIZE text = measure_text(dc.get(), font_, text_);
+SIZE FlatButton::natural_size(HDC dc) const {
+  const SIZE text = measure_text(dc, font_, text_);
   return {text.cx + 2 * look_.padding.cx, text.cy + 2 * look_.padding.cy};
 }
 

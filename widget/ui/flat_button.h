@@ -44,7 +44,9 @@ class FlatButton {
   FlatButton& operator=(const FlatButton&) = delete;
 
   HWND hwnd() const { return window_.get(); }
-  SIZE natural_size() const;
+  // The text's extent plus the padding, measured on `dc`: any DC of the screen, so that a layout
+  // measures every control on the one DC it holds.
+  SIZE natural_size(HDC dc) const;
   void move(const RECT& bounds);
   const std::wstring& text() const { return text_; }
   void set_text(std::wstring text);
