@@ -36,7 +36,6 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
       countdown_(
           scheduler, [this](std::int64_t seconds) { show_count(seconds); },
           [this](PowerAction action) { watch_power_command(action, execute_local_power_action(action, platform_)); }) {
-  store_.remove_leftover_files();
   const LoadedConfig loaded = store_.load_config();
   take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
@@ -46,6 +45,10 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
   build_main_view();
   position_window();
   ShowWindow(root_.hwnd(), SW_SHOWNOACTIVATE);
+  // Painted now, before the work that does not change what it shows: the leftover files and the
+  // first reload.
+  UpdateWindow(root_.hwnd());
+  store_.remove_leftover_files();
   refresh();
 }
 
