@@ -1,6 +1,6 @@
-"""The exe imports only DLLs that every Windows installation has: the C and C++ runtimes and
-winpthreads are linked in. Besides its import table, the DLLs it loads at a first call are those
-of the delay-load definitions linked into it. Usage: test_imports.py EXE OBJDUMP [DEF...]"""
+"""The exe imports only DLLs that every Windows installation has: the C and C++ runtimes (and
+winpthreads, should the C++ library need them) are linked in. Besides its import table, the DLLs it
+loads at a first call are those of the delay-load definitions linked into it. Usage: test_imports.py EXE OBJDUMP [DEF...]"""
 
 import re
 import subprocess
