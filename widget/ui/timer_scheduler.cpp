@@ -47,9 +47,10 @@ Scheduler::Clock::time_point TimerScheduler::now() const {
   LARGE_INTEGER counter{}, frequency{};
   QueryPerformanceCounter(&counter);
   QueryPerformanceFrequency(&frequency);
-  const auto seconds = counter.QuadPart / frequency.QuadPart;
-  const auto rest = counter.QuadPart % frequency.QuadPart;
-  return Clock::time_point(std::chrono::seconds(seconds) + std::chrono::nanoseconds(rest * 1'000'000'000 / frequency.QuadPart));
+  // Whole seconds first: the count times 10^9 would overflow after some minutes of uptime.
+  const std::chrono::seconds seconds(counter.QuadPart / frequency.QuadPart);
+  const std::chrono::nanoseconds rest(counter.QuadPart % frequency.QuadPart * 1'000'000'000 / frequency.QuadPart);
+  return Clock::time_point(seconds + rest);
 }
 
 void TimerScheduler::cancel(TimerId timer) {
