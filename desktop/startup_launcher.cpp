@@ -73,7 +73,6 @@ bool is_startup_enabled(const Platform& platform) {
 
 bool apply_recorded_start_at_first_logon(Platform& platform) {
   ConfigStore store(platform);
-  platform.create_folders(store.location().folder);
   return !store.load_config().config.start_with_windows || set_start_with_windows(platform, true);
 }
 

@@ -304,6 +304,12 @@ std::optional<std::string> SystemPlatform::remote_client_name() const {
 
 bool SystemPlatform::create_folders(const std::string& path) {
   const std::wstring folder = to_wide(path);
+  const auto is_folder = [&folder] {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  };
+  // Every reload asks: the folder is nearly always there already.
+  if (is_folder()) return true;
   // Each separator after the first character ends a parent, which is created first; one that
   // exists already, or a drive or share root that cannot be created, is passed over.
   for (std::size_t end = folder.find_first_of(L"\\/", 1); end != std::wstring::npos;
@@ -311,8 +317,7 @@ bool SystemPlatform::create_folders(const std::string& path) {
     CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
   }
   CreateDirectoryW(folder.c_str(), nullptr);
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return is_folder();
 }
 
 bool SystemPlatform::file_exists(const std::string& path) const {

@@ -151,7 +151,8 @@ void Marquell::drag_to(POINT cursor) { root_.move_to({cursor.x - drag_start_.x, 
 
 void Marquell::end_drag() {
   const POINT origin = root_.position();
-  user_config_.custom_position = config_.custom_position = {true, origin.x, origin.y};
+  user_config_.custom_position = {true, origin.x, origin.y};
+  take(user_config_, policies_);
   (void)store_.save_config(user_config_);  // an unwritable file must not stop the widget
 }
 
@@ -224,7 +225,8 @@ void Marquell::build_main_view() {
 void Marquell::toggle_startup() {
   if (!main_view_) return;
   const bool enabled = !main_view_->startup_enabled();
-  user_config_.start_with_windows = config_.start_with_windows = enabled;
+  user_config_.start_with_windows = enabled;
+  take(user_config_, policies_);
   set_start_with_windows(platform_, enabled);
   (void)store_.save_config(user_config_);
   main_view_->set_startup_enabled(enabled);

@@ -161,6 +161,10 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
   SetFocus(first_field());
 }
 
+void SettingsWindow::on_destroyed() {
+  for (ui::UniqueWindow& control : controls_) control.release();
+}
+
 HWND SettingsWindow::add_control(const wchar_t* class_name, const std::wstring& text, DWORD style, HFONT font) {
   ui::WindowArguments arguments{class_name};
   arguments.title = text.c_str();

@@ -54,6 +54,8 @@ class SettingsWindow final : public ui::Window {
 
  private:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+  // Closed from its title bar: the controls went with the window.
+  void on_destroyed() override;
   int px(int pixels) const { return scale(pixels, dpi_); }
   // Where the keyboard focus starts: the first entry that is not set by policy.
   HWND first_field() const;

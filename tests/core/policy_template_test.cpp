@@ -188,16 +188,16 @@ TEST_F(PolicyTemplate, OffersEveryPolicyTheWidgetReadsAsItReadsIt) {
 
     const std::string name(definition.name);
     if (definition.format == PolicyFormat::number && !policy->attribute("valueName").empty()) {
-      // Enabled and Disabled write the two ends of the range.
+      // Enabled writes the top of the range (on), Disabled the bottom (off).
       EXPECT_EQ(policy->attribute("valueName"), name);
-      std::set<std::string> written;
-      for (const char* state : {"enabledValue", "disabledValue"}) {
+      const std::pair<const char*, std::uint32_t> states[] = {{"enabledValue", definition.maximum},
+                                                               {"disabledValue", definition.minimum}};
+      for (const auto& [state, expected] : states) {
         const auto values = policy->descendants(state);
         ASSERT_EQ(values.size(), 1u) << state;
         ASSERT_EQ(values[0]->descendants("decimal").size(), 1u) << state;
-        written.insert(values[0]->descendants("decimal")[0]->attribute("value"));
+        EXPECT_EQ(values[0]->descendants("decimal")[0]->attribute("value"), std::to_string(expected)) << state;
       }
-      EXPECT_EQ(written, (std::set<std::string>{std::to_string(definition.minimum), std::to_string(definition.maximum)}));
       EXPECT_TRUE(policy->descendants("elements").empty());
       continue;
     }

@@ -30,6 +30,17 @@ SAMPLE_FIRST_START = (
 )
 
 
+def stop(process, timeout=10):
+    """Waits for `process` to end; one that does not within `timeout` seconds is killed, and the
+    wait's error still fails the test."""
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        raise
+
+
 def wait_until(condition, timeout, interval=0.1):
     """The first true value of condition() within timeout seconds, else None."""
     deadline = time.monotonic() + timeout
@@ -121,12 +132,17 @@ class Session:
         return self
 
     def __exit__(self, *exc):
-        self._end_wine()
-        if self.widget:
-            self.widget.wait(timeout=10)
-        if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait(timeout=10)
+        # Each step runs whatever the one before it did, so that no process outlives the session.
+        try:
+            self._end_wine()
+        finally:
+            try:
+                if self.widget:
+                    stop(self.widget)
+            finally:
+                if self.xvfb:
+                    self.xvfb.terminate()
+                    stop(self.xvfb)
         return False
 
     def _start_display(self):
@@ -167,7 +183,14 @@ class Session:
                        "[-HKEY_CURRENT_USER\\Software\\Policies\\Tavrolen]\n\n"
                        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
                        f'"LogPixels"=dword:{self.dpi:08x}\n')
-        self.wine("reg", "import", f"C:\\{PROFILE}\\session.reg", check=True)
+        # Now and then Wine's reg fails at once on a busy machine; what it said is kept for the error.
+        for _ in range(3):
+            done = self.wine("reg", "import", f"C:\\{PROFILE}\\session.reg")
+            if done.returncode == 0:
+                break
+            time.sleep(1)
+        else:
+            raise RuntimeError(f"reg import failed ({done.returncode}): {done.stdout}{done.stderr}")
         if self.config_text is not None:
             os.makedirs(os.path.dirname(self.config_path))
             with open(self.config_path, "wb") as file:

@@ -3,6 +3,7 @@
 
 import os
 import pty
+import time
 import unittest
 
 from harness import TITLE, Session, wait_until
@@ -16,6 +17,14 @@ def read_terminal(terminal):
         return os.read(terminal, 4096)
     except OSError:
         return b""
+
+
+def settled(session):
+    """Whether the configuration file and its folder stay as they are for a second: the widget has
+    taken in the last edit."""
+    state = session.config_state()
+    time.sleep(1)
+    return session.config_state() == state
 
 
 class OneWidgetPerSession(unittest.TestCase):
@@ -32,11 +41,14 @@ class OneWidgetPerSession(unittest.TestCase):
 class Quit(unittest.TestCase):
     def test_quit_ends_the_widget_and_exits_0_then_1_when_none_runs(self):
         with Session() as session:
-            session.edit_config(role="Build server")  # not yet reloaded: the widget holds the old record
+            session.edit_config(role="Build server")
+            self.assertTrue(wait_until(lambda: settled(session), 30, 0), "the widget kept writing the file")
+            before = session.config_state()
             status, _ = session.run_exe("--quit")
             self.assertEqual(status, 0)
             self.assertEqual(session.window_ids(TITLE), [])
             session.widget.wait(timeout=30)
+            self.assertEqual(session.config_state(), before, "the widget wrote on its way out")
             self.assertEqual(session.config()["role"], "Build server")
 
             status, _ = session.run_exe("--quit")
@@ -87,7 +99,10 @@ class PrintingOptions(unittest.TestCase):
             # cmd on a terminal: the exe has no handles of its own and borrows cmd's console.
             pid, terminal = pty.fork()
             if pid == 0:
-                os.execvpe("wine", ["wine", "cmd", "/c", session.exe_windows_path, "--version"], session.env)
+                try:
+                    os.execvpe("wine", ["wine", "cmd", "/c", session.exe_windows_path, "--version"], session.env)
+                finally:
+                    os._exit(127)  # the child must never go on running the tests
             output = b""
             while chunk := read_terminal(terminal):
                 output += chunk

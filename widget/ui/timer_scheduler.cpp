@@ -12,7 +12,17 @@ auto find_entry(Entries& entries, Scheduler::TimerId id) {
 
 }  // namespace
 
-TimerScheduler::TimerScheduler(WindowKey, WaitList& waits) : waits_(waits) {
+namespace {
+
+LONGLONG performance_frequency() {
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart;
+}
+
+}  // namespace
+
+TimerScheduler::TimerScheduler(WindowKey, WaitList& waits) : waits_(waits), counter_frequency_(performance_frequency()) {
   WindowArguments arguments{L"MarquellTimers"};
   arguments.parent = HWND_MESSAGE;
   arguments.bounds = {0, 0, 0, 0};
@@ -44,12 +54,11 @@ Scheduler::TimerId TimerScheduler::when_signalled(WaitHandle handle, std::functi
 // The performance counter since boot, as the C++ library's steady clock reads it on Windows; read
 // here, the library's clock and the exception support its object brings are not linked.
 Scheduler::Clock::time_point TimerScheduler::now() const {
-  LARGE_INTEGER counter{}, frequency{};
+  LARGE_INTEGER counter{};
   QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
   // Whole seconds first: the count times 10^9 would overflow after some minutes of uptime.
-  const std::chrono::seconds seconds(counter.QuadPart / frequency.QuadPart);
-  const std::chrono::nanoseconds rest(counter.QuadPart % frequency.QuadPart * 1'000'000'000 / frequency.QuadPart);
+  const std::chrono::seconds seconds(counter.QuadPart / counter_frequency_);
+  const std::chrono::nanoseconds rest(counter.QuadPart % counter_frequency_ * 1'000'000'000 / counter_frequency_);
   return Clock::time_point(seconds + rest);
 }
 

@@ -27,6 +27,7 @@ class TimerScheduler final : public Scheduler, private Window {
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   WaitList& waits_;
+  const LONGLONG counter_frequency_;  // fixed at boot
   TimerId next_id_ = 1;
   // A few entries at most: a vector is smaller code than a map.
   std::vector<std::pair<TimerId, std::function<void()>>> tasks_;

@@ -119,6 +119,8 @@ LRESULT CALLBACK Window::procedure(HWND window, UINT message, WPARAM wparam, LPA
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       self->window_.release();
+      // The children went before their parent: nothing of theirs is left to destroy.
+      for (TextEntry* entry : self->entries_) entry->window_.release();
       self->on_destroyed();
       return DefWindowProcW(window, message, wparam, lparam);
     case WM_APP_RUN_POSTED:
