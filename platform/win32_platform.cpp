@@ -117,11 +117,13 @@ std::wstring read_growing(Fill fill) {
 // FOLDERID_Profile, here so that the link does not pull in libuuid's table of every known id.
 constexpr KNOWNFOLDERID PROFILE_FOLDER = {0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
 
-// RegGetValueW checks the type: a value of another type is not read.
+// RegGetValueW checks the type: a value of another type is not read. It does not check the size:
+// a REG_DWORD of fewer than four bytes is not a DWORD either.
 std::optional<std::uint32_t> read_registry_dword(HKEY root, const wchar_t* key, const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof value;
   if (RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) return std::nullopt;
+  if (size != sizeof value) return std::nullopt;
   return static_cast<std::uint32_t>(value);
 }
 

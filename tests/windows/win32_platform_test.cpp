@@ -125,6 +125,11 @@ TEST(Win32Platform, ReadsARegistryValueOnlyAsTheTypeAskedFor) {
   machine.set_text(L"Expandable", REG_EXPAND_SZ, L"%COMPUTERNAME%");
   machine.set(L"Multi", REG_MULTI_SZ, L"a\0b\0", 5 * sizeof(wchar_t));
   machine.set(L"Cut", REG_SZ, L"before\0after", 12 * sizeof(wchar_t));  // no terminating null
+  // REG_DWORD in name only: a DWORD is four bytes, no fewer and no more.
+  machine.set(L"Empty", REG_DWORD, &sixty, 0);
+  machine.set(L"OneByte", REG_DWORD, &sixty, 1);
+  machine.set(L"TwoBytes", REG_DWORD, &sixty, 2);
+  machine.set(L"EightBytes", REG_DWORD, &wide, sizeof wide);
   const std::wstring long_text(5000, L'x');
   user.set_text(L"Long", REG_SZ, long_text);
 
@@ -138,7 +143,8 @@ TEST(Win32Platform, ReadsARegistryValueOnlyAsTheTypeAskedFor) {
   EXPECT_EQ(machine_text("Text"), RegistryValue(std::string("R\xC3\xA4" "ck 4 \xF0\x9F\x94\xA5")));
   EXPECT_EQ(machine_text("Cut"), RegistryValue(std::string("before")));
   EXPECT_EQ(read(RegistryHive::current_user, "Long", RegistryType::text), RegistryValue(std::string(5000, 'x')));
-  for (const char* other_type : {"Qword", "Text", "Expandable", "Multi", "Missing"}) {
+  for (const char* other_type : {"Qword", "Text", "Expandable", "Multi", "Missing", "Empty", "OneByte", "TwoBytes",
+                                 "EightBytes"}) {
     EXPECT_EQ(machine_dword(other_type), std::nullopt) << other_type;
   }
   for (const char* other_type : {"Dword", "Qword", "Expandable", "Multi", "Missing"}) {
