@@ -44,6 +44,9 @@ int exit_code(marquell::QuitResult result) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Every DLL loaded from here on comes from the system folder, never from the exe's folder (such
+  // as Downloads) or the current one, and neither do the DLLs those load in turn.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   using namespace marquell;
   SystemPlatform platform;
   const CommandLine command_line = parse_command_line(command_line_arguments());
