@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "app/startup_commands.h"
 #include "config/config_store.h"
-#include "desktop/startup_launcher.h"
 #include "platform/win32_process.h"
 #include "widget/marquell.h"
 #include "widget/single_instance.h"
@@ -55,13 +55,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       return run_widget(platform);
     case Command::quit:
       return exit_code(quit_running_widget());
-    case Command::remove_startup: {
-      // The widget goes first, so it cannot put the launcher back while it ends.
-      const int quit = exit_code(quit_running_widget());
-      return remove_startup(platform) ? quit : EXIT_FAILED;
-    }
+    case Command::remove_startup:
+      return run_remove_startup(platform, [] { return exit_code(quit_running_widget()); });
     case Command::first_logon:
-      return apply_recorded_start_at_first_logon(platform) ? EXIT_DONE : EXIT_FAILED;
+      return run_first_logon(platform);
     case Command::version:
       write_to_console(ConsoleStream::output, version_text());
       return EXIT_DONE;
