@@ -16,9 +16,13 @@ namespace {
 
 int run_widget(marquell::Platform& platform) {
   const auto guard = marquell::InstanceGuard::claim();
-  if (!guard) {
-    marquell::show_running_widget();
-    return marquell::EXIT_DONE;
+  if (!guard.claimed()) {
+    // A widget of this session, or a name someone else holds: then this one runs after all.
+    marquell::SystemWidgetSession session;
+    if (const auto running = marquell::await_widget(session)) {
+      session.show(*running);
+      return marquell::EXIT_DONE;
+    }
   }
   platform.create_folders(marquell::locate_config(platform).folder);
   marquell::ui::WaitList waits;
@@ -29,8 +33,9 @@ int run_widget(marquell::Platform& platform) {
   return marquell::ui::run_message_loop(root->hwnd(), waits, [&widget] { widget.abort_action(); });
 }
 
-int exit_code(marquell::QuitResult result) {
-  switch (result) {
+int quit_exit_code() {
+  marquell::SystemWidgetSession session;
+  switch (marquell::quit_widgets(session)) {
     case marquell::QuitResult::ended:
       return marquell::EXIT_DONE;
     case marquell::QuitResult::none_running:
@@ -54,9 +59,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::run_widget:
       return run_widget(platform);
     case Command::quit:
-      return exit_code(quit_running_widget());
+      return quit_exit_code();
     case Command::remove_startup:
-      return run_remove_startup(platform, [] { return exit_code(quit_running_widget()); });
+      return run_remove_startup(platform, quit_exit_code);
     case Command::first_logon:
       return run_first_logon(platform);
     case Command::version:
