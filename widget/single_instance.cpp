@@ -1,7 +1,5 @@
 #include "widget/single_instance.h"
 
-#include <vector>
-
 #include "widget/root_window.h"
 
 namespace marquell {
@@ -55,12 +53,15 @@ QuitResult quit_widgets(WidgetSession& session) {
 }
 
 std::wstring process_image(HANDLE process) {
-  std::vector<wchar_t> buffer(MAX_PATH);
+  std::wstring image(MAX_PATH, L'\0');
   while (true) {
-    DWORD length = static_cast<DWORD>(buffer.size());
-    if (QueryFullProcessImageNameW(process, 0, buffer.data(), &length)) return std::wstring(buffer.data(), length);
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || buffer.size() >= 32768) return L"";
-    buffer.resize(buffer.size() * 2);
+    DWORD length = static_cast<DWORD>(image.size());
+    if (QueryFullProcessImageNameW(process, 0, image.data(), &length)) {
+      image.resize(length);
+      return image;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768) return L"";
+    image.resize(image.size() * 2);
   }
 }
 

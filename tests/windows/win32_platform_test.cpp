@@ -69,6 +69,42 @@ TEST(Win32Platform, CreatesNestedFoldersButNotThroughAFile) {
   EXPECT_FALSE(platform.create_folders(scratch.path("file\\d")));
 }
 
+TEST(Win32Platform, PathsThatMayReachMaxPathGetTheLongPathPrefix) {
+  const std::string deep(300, 'd');
+  struct Case {
+    std::string path;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\J\xC3\xBCrgen\\AppData", L"C:\\Users\\J\u00fcrgen\\AppData"},  // short: as it stands
+      {"C:/Users/" + std::string(200, 's'), L"C:/Users/" + std::wstring(200, L's')},
+      {"C:\\" + deep, L"\\\\?\\C:\\" + to_wide(deep)},
+      {"C:/Users/x/../" + deep + "/./f", L"\\\\?\\C:\\Users\\" + to_wide(deep) + L"\\f"},
+      {"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + to_wide(deep)},
+      {"\\\\?\\C:\\" + deep + "\\..", L"\\\\?\\C:\\" + to_wide(deep) + L"\\.."},  // taken as it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_wide_path(c.path), c.wide) << c.path;
+}
+
+TEST(Win32Platform, ReadsAndWritesFilesBeyondMaxPath) {
+  testing::ScratchFolder scratch;
+  SystemPlatform platform;
+  std::string folder = scratch.path();
+  for (int part = 0; part < 5; ++part) folder = join_path(folder, std::string(60, static_cast<char>('a' + part)));
+  const std::string file = join_path(folder, "machine_status.json");
+  ASSERT_GT(file.size(), 330u);
+  ASSERT_TRUE(platform.create_folders(folder));
+  EXPECT_FALSE(platform.file_exists(file));
+  EXPECT_EQ(platform.read_file(file, 100).status, FileContent::Status::missing);
+  ASSERT_TRUE(platform.replace_file(file, "one"));
+  ASSERT_TRUE(platform.replace_file(file, "two"));  // over the first
+  EXPECT_TRUE(platform.file_exists(file));
+  EXPECT_EQ(platform.read_file(file, 100).bytes, "two");
+  EXPECT_EQ(platform.list_files(folder), std::vector<std::string>{"machine_status.json"});
+  EXPECT_TRUE(platform.delete_file(file));
+  EXPECT_FALSE(platform.file_exists(file));
+}
+
 TEST(Win32Platform, ReadsTheDesktopAccentFromTheRegistry) {
   SystemPlatform platform;
   HKEY key = nullptr;
