@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/win32_text.h"
+#include "widget/wide_text.h"
+
 namespace marquell {
 namespace {
 
@@ -15,28 +18,44 @@ ui::ButtonLook startup_toggle_look(Rgb accent) {
   return {ui::color_ref(palette.bg), ui::color_ref(palette.active_bg), ui::color_ref(palette.fg), RGB(255, 255, 255)};
 }
 
+std::wstring startup_label_text(const Language& language, bool enabled) {
+  return wide_text(language, enabled ? TextId::startup_on : TextId::startup_off);
+}
+
 }  // namespace
 
-std::wstring startup_label_text(bool enabled) { return enabled ? L"Start: ON" : L"Start: OFF"; }
-
-MainView::MainView(ui::Window& parent, int dpi, MainViewContent content, const MainViewActions& actions,
-                   const Contrast& contrast)
-    : dpi_(dpi), content_(std::move(content)),
+MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainViewContent content,
+                   const MainViewActions& actions, const Contrast& contrast)
+    : dpi_(dpi), language_(language), content_(std::move(content)), power_(actions.power),
       colors_(plaque_colors(ui::color_ref(content_.accent), startup_toggle_look(content_.accent), contrast)),
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
   const SIZE button_padding{px(6), px(4)}, small_padding{px(8), px(3)};
-  shutdown_ = std::make_unique<ui::FlatButton>(parent, 101, L"Shutdown", button_font_.get(),
-                                               ui::with_padding(colors_.shutdown, button_padding), actions.shutdown);
-  restart_ = std::make_unique<ui::FlatButton>(parent, 102, L"Restart", button_font_.get(),
-                                              ui::with_padding(colors_.restart, button_padding), actions.restart);
+  const auto power_button = [&](PowerAction action, int id) {
+    return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
+                                            ui::with_padding(power_button_look(action, contrast), button_padding),
+                                            [this, action] { power_(action); });
+  };
+  shutdown_ = power_button(PowerAction::shutdown, 101);
+  restart_ = power_button(PowerAction::restart, 102);
   startup_toggle_ = std::make_unique<ui::FlatButton>(
-      parent, 103, startup_label_text(content_.startup_enabled), button_font_.get(),
+      parent, 103, startup_label_text(language, content_.startup_enabled), button_font_.get(),
       ui::with_padding(colors_.startup_toggle, small_padding), actions.toggle_startup);
-  settings_ = std::make_unique<ui::FlatButton>(parent, 104, L"Settings", settings_font_.get(),
-                                               ui::with_padding(colors_.settings, small_padding), actions.open_settings);
+  settings_ = std::make_unique<ui::FlatButton>(parent, 104, wide_text(language, TextId::open_settings),
+                                               settings_font_.get(), ui::with_padding(colors_.settings, small_padding),
+                                               actions.open_settings);
   set_startup_enabled(content_.startup_enabled);
   layout();
+}
+
+ui::FlatButton& MainView::power_button(PowerAction action) {
+  switch (action) {
+    case PowerAction::shutdown:
+      return *shutdown_;
+    case PowerAction::restart:
+      return *restart_;
+  }
+  __builtin_trap();
 }
 
 SIZE MainView::size() const { return {px(PLAQUE_WIDTH), px(PLAQUE_HEIGHT)}; }
@@ -52,7 +71,7 @@ ui::AccessibleFacts MainView::describe() const {
 void MainView::set_startup_enabled(bool enabled) {
   content_.startup_enabled = enabled;
   startup_toggle_->set_check_state(enabled);
-  startup_toggle_->set_text(startup_label_text(enabled));
+  startup_toggle_->set_text(startup_label_text(language_, enabled));
   startup_toggle_->set_ring(colors_.toggle_ring, enabled ? std::max(1, px(1)) : 0);
 }
 

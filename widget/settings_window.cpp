@@ -4,10 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win32_text.h"
+#include "widget/wide_text.h"
+
 namespace marquell {
 namespace {
 
-constexpr wchar_t WRITE_FAILURE[] = L"The settings file could not be written.";
 constexpr wchar_t ORIGINAL_PROCEDURE[] = L"MarquellEntryProcedure";
 
 // A click in an entry that does not have the focus gives it the focus with the caret at the end
@@ -42,13 +44,15 @@ LRESULT CALLBACK entry_procedure(HWND entry, UINT message, WPARAM wparam, LPARAM
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const SettingsValues& values,
-                               const Contrast& contrast, std::function<void()> cancel, std::function<void()> save)
-    : dpi_(dpi), initial_(values), colors_(settings_colors(contrast)), label_font_(ui::create_font(9, false, dpi)),
+SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Language& language,
+                               const SettingsValues& values, const Contrast& contrast, std::function<void()> cancel,
+                               std::function<void()> save)
+    : dpi_(dpi), language_(language), initial_(values), colors_(settings_colors(contrast)), label_font_(ui::create_font(9, false, dpi)),
       value_font_(ui::create_font(9, true, dpi)), button_font_(ui::create_font(8, true, dpi)),
       panel_brush_(CreateSolidBrush(colors_.panel)), entry_brush_(CreateSolidBrush(colors_.entry)) {
   ui::WindowArguments arguments{L"MarquellSettings"};
-  arguments.title = L"Machine Widget Settings";
+  const std::wstring title = wide_text(language, TextId::settings_title);
+  arguments.title = title.c_str();
   arguments.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   arguments.ex_style = WS_EX_CONTROLPARENT | (values.always_on_top ? WS_EX_TOPMOST : 0);
   arguments.parent = owner;
@@ -70,7 +74,8 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
   const int digit_width = ui::measure_text(dc.get(), label_font, L"0").cx;
   // Each label is made just before its control: a screen reader names a control by the label
   // before it in the window order, and a label's mnemonic moves the focus to the control after it.
-  const auto add_readonly = [&](const wchar_t* label, const std::wstring& value, DWORD style = 0,
+  const std::wstring managed_note = wide_text(language, TextId::managed_note);
+  const auto add_readonly = [&](const std::wstring& label, const std::wstring& value, DWORD style = 0,
                                 std::optional<int> width = std::nullopt) {
     const HWND label_window = add_control(L"STATIC", label, SS_OWNERDRAW, label_font);
     const HWND control = add_control(L"STATIC", value, SS_LEFT | SS_NOPREFIX | style, value_font_.get());
@@ -78,15 +83,16 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
     rows.push_back({label_window, control, width.value_or(ui::measure_text(dc.get(), value_font_.get(), value).cx)});
   };
   const auto add_note = [&] {
-    const HWND note = add_control(L"STATIC", MANAGED_NOTE, SS_LEFT, label_font);
-    rows.push_back({nullptr, note, static_cast<int>(ui::measure_text(dc.get(), label_font, MANAGED_NOTE).cx)});
+    const HWND note = add_control(L"STATIC", managed_note, SS_LEFT, label_font);
+    rows.push_back({nullptr, note, static_cast<int>(ui::measure_text(dc.get(), label_font, managed_note).cx)});
   };
   // A field set by policy shows its value where the entry would be, cut to the entry's width, and
   // its label has no mnemonic, which would move the focus past it.
-  const auto add_entry = [&](const wchar_t* label, const std::wstring& value, int characters, bool managed) -> HWND {
+  const auto add_entry = [&](TextId label_text, const std::wstring& value, int characters, bool managed) -> HWND {
     const int width = entry_width(dpi, characters, digit_width);
+    const std::wstring label = wide_text(language, label_text);
     if (managed) {
-      add_readonly(ui::without_mnemonic(label).c_str(), value, SS_ENDELLIPSIS, width);
+      add_readonly(ui::without_mnemonic(label), value, SS_ENDELLIPSIS, width);
       add_note();
       return nullptr;
     }
@@ -97,24 +103,25 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
     rows.push_back({label_window, entry, width});
     return entry;
   };
-  add_readonly(L"Machine name", values.display_name);
-  add_readonly(L"Hostname", values.hostname);
-  role_entry_ = add_entry(L"&Role", values.role, 22, values.managed.role);
-  purpose_entry_ = add_entry(L"&Purpose", values.purpose, 30, values.managed.purpose);
-  countdown_entry_ = add_entry(L"Safety &countdown seconds", values.countdown, 10, values.managed.countdown);
+  add_readonly(wide_text(language, TextId::machine_name), values.display_name);
+  add_readonly(wide_text(language, TextId::hostname), values.hostname);
+  role_entry_ = add_entry(TextId::role, values.role, 22, values.managed.role);
+  purpose_entry_ = add_entry(TextId::purpose, values.purpose, 30, values.managed.purpose);
+  countdown_entry_ = add_entry(TextId::countdown_seconds, values.countdown, 10, values.managed.countdown);
   const ui::ButtonLook check_box_look = ui::with_padding(colors_.check_box, {0, 0});
-  startup_check_ = std::make_unique<ui::CheckBox>(*this, 303, L"Start with &Windows", label_font, check_box_look, dpi,
-                                                  values.start_with_windows);
-  topmost_check_ = std::make_unique<ui::CheckBox>(*this, 304, L"Always on &top", label_font, check_box_look, dpi,
-                                                  values.always_on_top);
+  startup_check_ = std::make_unique<ui::CheckBox>(*this, 303, wide_text(language, TextId::start_with_windows),
+                                                  label_font, check_box_look, dpi, values.start_with_windows);
+  topmost_check_ = std::make_unique<ui::CheckBox>(*this, 304, wide_text(language, TextId::always_on_top),
+                                                  label_font, check_box_look, dpi, values.always_on_top);
   const HWND topmost_note =
-      values.managed.always_on_top ? add_control(L"STATIC", MANAGED_NOTE, SS_LEFT, label_font) : nullptr;
+      values.managed.always_on_top ? add_control(L"STATIC", managed_note, SS_LEFT, label_font) : nullptr;
   if (topmost_note) EnableWindow(topmost_check_->hwnd(), FALSE);
 
   const SIZE button_padding{px(6), px(4)};
-  cancel_ = std::make_unique<ui::FlatButton>(*this, 301, L"Cancel", button_font_.get(),
-                                             ui::with_padding(colors_.cancel, button_padding), std::move(cancel));
-  save_ = std::make_unique<ui::FlatButton>(*this, 302, L"Save", button_font_.get(),
+  cancel_ = std::make_unique<ui::FlatButton>(*this, 301, wide_text(language, TextId::cancel),
+                                             button_font_.get(), ui::with_padding(colors_.cancel, button_padding),
+                                             std::move(cancel));
+  save_ = std::make_unique<ui::FlatButton>(*this, 302, wide_text(language, TextId::save), button_font_.get(),
                                            ui::with_padding(colors_.save, button_padding), std::move(save));
 
   const int text_height = std::max<int>(ui::measure_text(dc.get(), label_font, L"Ag").cy,
@@ -191,11 +198,12 @@ WindowSize SettingsWindow::frame_size(int client_width, int client_height) const
 
 void SettingsWindow::show_write_failure() {
   if (write_failure_line_) return;
-  write_failure_line_ = add_control(L"STATIC", WRITE_FAILURE, SS_LEFT | SS_NOPREFIX, label_font_.get());
+  const std::wstring text = wide_text(language_, TextId::write_failure);
+  write_failure_line_ = add_control(L"STATIC", text, SS_LEFT | SS_NOPREFIX, label_font_.get());
   RECT client{};
   GetClientRect(hwnd(), &client);
   ui::WindowDc dc(hwnd());
-  const int height = ui::measure_text(dc.get(), label_font_.get(), WRITE_FAILURE).cy + px(4);
+  const int height = ui::measure_text(dc.get(), label_font_.get(), text).cy + px(4);
   const int top = client.bottom - px(6);
   MoveWindow(write_failure_line_, px(14), top, client.right - px(28), height, TRUE);
   const WindowSize size = frame_size(client.right, top + height + px(12));

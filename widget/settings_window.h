@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/placement.h"
+#include "text/texts.h"
 #include "widget/palette.h"
 #include "widget/ui/flat_button.h"
 #include "widget/ui/window.h"
@@ -26,12 +27,10 @@ struct SettingsValues {
   ManagedFields managed;
 };
 
-inline constexpr wchar_t MANAGED_NOTE[] = L"Set by your administrator";
-
 class SettingsWindow final : public ui::Window {
  public:
-  SettingsWindow(ui::WindowKey key, HWND owner, int dpi, const SettingsValues& values, const Contrast& contrast,
-                 std::function<void()> cancel, std::function<void()> save);
+  SettingsWindow(ui::WindowKey key, HWND owner, int dpi, const Language& language, const SettingsValues& values,
+                 const Contrast& contrast, std::function<void()> cancel, std::function<void()> save);
 
   // What the controls hold now.
   SettingsValues values() const;
@@ -67,6 +66,7 @@ class SettingsWindow final : public ui::Window {
   WindowSize frame_size(int client_width, int client_height) const;
 
   int dpi_;
+  const Language& language_;
   SettingsValues initial_;
   SettingsColors colors_;
   ui::UniqueFont label_font_, value_font_, button_font_;

@@ -31,8 +31,9 @@ struct WarningViewContent {
 class WarningView final : public View {
  public:
   // `typed` runs at each change of the guard's entry.
-  WarningView(ui::Window& parent, int dpi, WarningViewContent content, const Contrast& contrast,
-              std::function<void()> abort, std::function<void()> confirm, std::function<void()> typed);
+  WarningView(ui::Window& parent, int dpi, const Language& language, WarningViewContent content,
+              const Contrast& contrast, std::function<void()> abort, std::function<void()> confirm,
+              std::function<void()> typed);
 
   SIZE size() const override { return size_; }
   void paint(HDC dc) const override;
@@ -71,6 +72,7 @@ class WarningView final : public View {
 
   HWND parent_;
   int dpi_;
+  const Language& language_;
   WarningColors colors_;
   PowerAction action_;
   std::wstring widest_count_;

@@ -119,7 +119,7 @@ TEST_F(SettingsTest, EveryTeardownOfThePlaqueClosesTheWindowWithoutSaving) {
   EXPECT_FALSE(widget->settings_window());
 
   type(open().role_entry(), L"Typed");
-  click(widget->main_view()->shutdown_button());
+  click(widget->main_view()->power_button(PowerAction::shutdown));
   EXPECT_FALSE(widget->settings_window());
   widget->abort_action();
 

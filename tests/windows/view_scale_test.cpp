@@ -50,7 +50,7 @@ class ViewScaleTest : public ::testing::Test {
   }
   static WarningViewContent warning(PowerAction action, std::vector<std::wstring> notes = {},
                                     std::wstring prompt = L"") {
-    return {L"WS-01", L"Computer", action, CYAN, countdown_text(30), std::move(notes), std::move(prompt)};
+    return {L"WS-01", L"Computer", action, CYAN, to_wide(countdown_text(ENGLISH, 30)), std::move(notes), std::move(prompt)};
   }
 
   std::unique_ptr<RootWindow> root_window = ui::make_window<RootWindow>();
@@ -61,7 +61,7 @@ class ViewScaleTest : public ::testing::Test {
 TEST_F(ViewScaleTest, ThePlaque) {
   for (const int dpi : SCALES) {
     for (const bool startup : {true, false}) {
-      MainView view(root, dpi, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
+      MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
       show(view, "view-" + std::to_string(dpi) + "-plaque" + (startup ? "" : "-start-off"));
     }
   }
@@ -73,19 +73,19 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
   for (const int dpi : SCALES) {
     const std::string prefix = "view-" + std::to_string(dpi) + "-warning";
     {
-      WarningView view(root, dpi, warning(PowerAction::shutdown), std::nullopt, {}, {}, {});
-      view.set_count(countdown_text(30));
+      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown), std::nullopt, {}, {}, {});
+      view.set_count(to_wide(countdown_text(ENGLISH, 30)));
       show(view, prefix);
     }
     {
-      WarningView view(root, dpi, warning(PowerAction::restart, notes), std::nullopt, {}, {}, {});
-      view.set_count(countdown_text(9));
+      WarningView view(root, dpi, ENGLISH, warning(PowerAction::restart, notes), std::nullopt, {}, {}, {});
+      view.set_count(to_wide(countdown_text(ENGLISH, 9)));
       show(view, prefix + "-notes");
     }
     {
-      WarningView view(root, dpi, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"), std::nullopt, {},
+      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"), std::nullopt, {},
                        {}, {});
-      view.set_count(countdown_text(30));
+      view.set_count(to_wide(countdown_text(ENGLISH, 30)));
       view.typed_name_entry()->set_text(L"ws-0");
       show(view, prefix + "-guard");
       view.show_failure(L"Shutdown did not start: Access is denied.");
@@ -100,14 +100,14 @@ TEST_F(ViewScaleTest, TheSettingsWindow) {
     root.set_bounds({1000, 600}, {scale(292, dpi), scale(154, dpi)});
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     {
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, values, std::nullopt, nullptr, nullptr);
+      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       HideCaret(nullptr);
       save_screenshot(window->hwnd(), prefix);
     }
     values.managed = {true, false, true, true};
     {
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, values, std::nullopt, nullptr, nullptr);
+      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       window->show_write_failure();
       HideCaret(nullptr);

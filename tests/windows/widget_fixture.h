@@ -172,7 +172,7 @@ class MarquellTest : public ::testing::Test {
   void press_power_button(PowerAction action) {
     if (!widget->main_view()) click(widget->warning_view()->abort_button());
     MainView& view = *widget->main_view();
-    click(action == PowerAction::shutdown ? view.shutdown_button() : view.restart_button());
+    click(view.power_button(action));
   }
   // The record the widget last wrote.
   MachineConfig saved_record() const {
