@@ -13,13 +13,30 @@ std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent 
   return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
 }
 
+std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
+  const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+  const auto [l, t, r, b] = box;
+  return {{{px(l + cut), px(t)}, {px(r - cut), px(t)}, {px(r), px(t + cut)}, {px(r), px(b - cut)},
+           {px(r - cut), px(b)}, {px(l + cut), px(b)}, {px(l), px(b - cut)}, {px(l), px(t + cut)}}};
+}
+
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
                            Extent startup_toggle, Extent settings) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+  const PlaqueGeometry& g = PLAQUE_GEOMETRY;
+  const auto inset = [&](int by) { return Box{by, by, g.size.width - by, g.size.height - by}; };
+  const auto scaled = [&](Box box) { return Box{px(box.left), px(box.top), px(box.right), px(box.bottom)}; };
   PlaqueLayout layout;
-  layout.size = {px(292), px(154)};
-  // The inner panel: 264 x 130 at (14, 12); its rows are stacked from the top.
-  const Box panel{px(14), px(12), px(14 + 264), px(12 + 130)};
+  layout.size = {px(g.size.width), px(g.size.height)};
+  layout.outer = cut_corner_polygon(inset(g.outer_inset), g.corner_cut, dpi);
+  layout.inner = cut_corner_polygon(inset(g.inner_inset), g.corner_cut, dpi);
+  layout.outer_outline = std::max(1, px(g.outer_outline));
+  layout.inner_outline = std::max(1, px(g.inner_outline));
+  layout.top_line = scaled(g.top_line);
+  layout.top_line.bottom = layout.top_line.top + std::max(1, px(g.top_line.height()));
+  // The panel's rows are stacked from its top.
+  const Box panel = scaled(g.panel);
+  layout.panel = panel;
   int y = panel.top;
   layout.name = {panel.left, y, panel.right, y + name_height};
   y += name_height + px(1);

@@ -15,17 +15,52 @@ struct Extent {
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
+  constexpr int width() const { return right - left; }
+  constexpr int height() const { return bottom - top; }
   friend bool operator==(const Box&, const Box&) = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
 };
 
 // Two buttons side by side between `left` and `right`, `gap` in from each end and 2 * `gap` apart:
 // each its natural width plus half of what the row leaves, the second taking the odd pixel.
 std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent second, int gap);
 
+// The plaque's shape at 96 DPI: a face of fixed size, two cut-corner outlines inset from its edge,
+// the accent line along the top, 6 pixels inside the outer cut corners and 3 below its top edge, and
+// the panel that holds the texts and buttons.
+struct PlaqueGeometry {
+  Extent size;
+  int corner_cut;
+  int outer_inset, outer_outline;
+  int inner_inset, inner_outline;
+  Box top_line;
+  Box panel;
+};
+inline constexpr PlaqueGeometry PLAQUE_GEOMETRY{
+    .size = {292, 154},
+    .corner_cut = 14,
+    .outer_inset = 3,
+    .outer_outline = 2,
+    .inner_inset = 9,
+    .inner_outline = 1,
+    .top_line = {23, 6, 269, 7},
+    .panel = {14, 12, 278, 142},
+};
+
+// The eight corners of `box` with its corners cut by `cut`, clockwise from the top edge's left end,
+// each corner scaled from 96 DPI on its own so no rounding adds up.
+std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi);
+
 struct PlaqueLayout {
   Extent size;
+  // The outlines, their widths in pixels, the top line and the panel.
+  std::array<Point, 8> outer, inner;
+  int outer_outline = 0, inner_outline = 0;
+  Box top_line, panel;
   Box name, role, shutdown, restart, startup_toggle, settings;
 };
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,

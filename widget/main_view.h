@@ -54,7 +54,7 @@ class MainView final : public View {
   PlaqueColors colors_;
   ui::UniqueFont name_font_, role_font_, button_font_, settings_font_;
   std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
-  RECT name_rect_{}, role_rect_{};
+  PlaqueLayout layout_;
   mutable ui::CachedPen outer_pen_, inner_pen_;
   mutable ui::CachedBrush face_brush_;
 };

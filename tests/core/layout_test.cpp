@@ -52,9 +52,47 @@ TEST(SplitRow, GivesEachButtonHalfOfWhatTheRowLeaves) {
   }
 }
 
+TEST(PlaqueLayout, CutsTheCornersOfEachOutlineAndScalesEachCornerOnItsOwn) {
+  const PlaqueGeometry& g = PLAQUE_GEOMETRY;
+  const Box outer{g.outer_inset, g.outer_inset, g.size.width - g.outer_inset, g.size.height - g.outer_inset};
+  const int c = g.corner_cut;
+  const std::array<Point, 8> expected = {{{outer.left + c, outer.top}, {outer.right - c, outer.top},
+                                          {outer.right, outer.top + c}, {outer.right, outer.bottom - c},
+                                          {outer.right - c, outer.bottom}, {outer.left + c, outer.bottom},
+                                          {outer.left, outer.bottom - c}, {outer.left, outer.top + c}}};
+  EXPECT_EQ(cut_corner_polygon(outer, c, 96), expected);
+  // At 120 DPI (3, 3) scales to (4, 4) and 14 to 18, but their sum 17 to 21, not 22.
+  EXPECT_EQ(cut_corner_polygon({3, 3, 289, 151}, 14, 120)[0], (Point{21, 4}));
+
+  for (const int dpi : DPIS) {
+    SCOPED_TRACE(dpi);
+    const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+    const PlaqueLayout layout = layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)},
+                                              {px(80), px(21)}, {px(62), px(19)});
+    const Box inner{g.inner_inset, g.inner_inset, g.size.width - g.inner_inset, g.size.height - g.inner_inset};
+    EXPECT_EQ(layout.outer, cut_corner_polygon(outer, c, dpi));
+    EXPECT_EQ(layout.inner, cut_corner_polygon(inner, c, dpi));
+    EXPECT_EQ(layout.outer_outline, px(g.outer_outline));
+    EXPECT_EQ(layout.inner_outline, std::max(1, px(g.inner_outline)));
+    EXPECT_EQ(layout.top_line, (Box{px(g.top_line.left), px(g.top_line.top), px(g.top_line.right),
+                                    px(g.top_line.top) + std::max(1, px(1))}));
+    // The line lies inside the outer outline's straight top edge, below the outline itself.
+    EXPECT_GT(layout.top_line.left, layout.outer[0].x);
+    EXPECT_LT(layout.top_line.right, layout.outer[1].x);
+    EXPECT_GE(layout.top_line.top, layout.outer[0].y + layout.outer_outline);
+    EXPECT_LT(layout.top_line.bottom, layout.panel.top);
+    EXPECT_EQ(layout.panel, (Box{px(g.panel.left), px(g.panel.top), px(g.panel.right), px(g.panel.bottom)}));
+    // The panel stands inside the inner outline's straight edges.
+    EXPECT_GT(layout.panel.left, layout.inner[7].x);
+    EXPECT_GT(layout.panel.top, layout.inner[0].y);
+    EXPECT_LT(layout.panel.right, layout.inner[2].x);
+    EXPECT_LT(layout.panel.bottom, layout.inner[4].y);
+  }
+}
+
 TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
   const PlaqueLayout at_96 = layout_plaque(96, 30, 16, {70, 23}, {62, 23}, {80, 21}, {62, 19});
-  EXPECT_EQ(at_96.size, (Extent{292, 154}));
+  EXPECT_EQ(at_96.size, PLAQUE_GEOMETRY.size);
   EXPECT_EQ(at_96.name, (Box{14, 12, 278, 42}));
   EXPECT_EQ(at_96.role, (Box{14, 43, 278, 59}));
   EXPECT_EQ(at_96.shutdown, (Box{16, 73, 148, 96}));
@@ -67,7 +105,7 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const PlaqueLayout layout = layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)},
                                               {px(80), px(21)}, {px(62), px(19)});
-    EXPECT_EQ(layout.size, (Extent{px(292), px(154)}));
+    EXPECT_EQ(layout.size, (Extent{px(PLAQUE_GEOMETRY.size.width), px(PLAQUE_GEOMETRY.size.height)}));
     for (const Box& box : {layout.name, layout.role, layout.shutdown, layout.restart, layout.settings,
                            layout.startup_toggle}) {
       EXPECT_TRUE(inside(box, layout.size));
@@ -77,7 +115,8 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
     EXPECT_LT(layout.shutdown.bottom, layout.startup_toggle.top);
     EXPECT_EQ(layout.restart.left - layout.shutdown.right, 2 * px(2));
     EXPECT_EQ(layout.startup_toggle.right + px(8), layout.settings.left);
-    EXPECT_EQ(layout.settings.right, px(14 + 264));
+    EXPECT_EQ(layout.settings.right, layout.panel.right);
+    EXPECT_EQ(layout.name.left, layout.panel.left);
     EXPECT_EQ(layout.settings.height(), px(19));
   }
 }

@@ -97,7 +97,7 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
 TEST_F(ViewScaleTest, TheSettingsWindow) {
   for (const int dpi : SCALES) {
     const std::string prefix = "view-" + std::to_string(dpi) + "-settings";
-    root.set_bounds({1000, 600}, {scale(292, dpi), scale(154, dpi)});
+    root.set_bounds({1000, 600}, {scale(PLAQUE_GEOMETRY.size.width, dpi), scale(PLAQUE_GEOMETRY.size.height, dpi)});
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     {
       const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
