@@ -113,9 +113,10 @@ Box wrapped_text_box(Box band, int dpi) {
 
 int entry_width(int dpi, int characters, int digit_width) { return characters * digit_width + scale(6, dpi); }
 
-SettingsLayout layout_settings(int dpi, int text_height, int label_width, const std::vector<int>& control_widths,
-                               int check_boxes, bool check_box_note, Extent cancel, Extent save) {
+SettingsLayout layout_settings(int dpi, const SettingsMeasures& measures) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+  const auto& [text_height, label_width, control_widths, check_boxes, check_box_note, cancel, save,
+               write_failure_height] = measures;
   // Two columns: labels with 12 to their right, controls stretched over the second column.
   const int line_height = text_height + px(4);
   const int control_width =
@@ -146,6 +147,12 @@ SettingsLayout layout_settings(int dpi, int text_height, int label_width, const 
   layout.cancel = {layout.save.left - px(6) - cancel.width, y, layout.save.left - px(6), y + button_height};
   y += button_height + px(12);
   layout.client = {right + px(14), y};
+  if (write_failure_height) {
+    // Into the space under the buttons, as wide as the window less its padding.
+    const int top = layout.client.height - px(6), bottom = top + *write_failure_height + px(4);
+    layout.write_failure = Box{left, top, left + layout.client.width - px(28), bottom};
+    layout.client.height = bottom + px(12);
+  }
   return layout;
 }
 

@@ -100,6 +100,21 @@ Box wrapped_text_box(Box band, int dpi);
 // The settings window's entry for `characters` digits in the label font.
 int entry_width(int dpi, int characters, int digit_width);
 
+// The settings window's texts and controls as measured.
+struct SettingsMeasures {
+  // The taller of the two fonts' lines, and the widest label.
+  int text_height = 0;
+  int label_width = 0;
+  // Each row's control: its text's width, or an entry's.
+  std::vector<int> control_widths;
+  int check_boxes = 0;
+  // A note under the last check box's text.
+  bool check_box_note = false;
+  Extent cancel, save;
+  // The height of the line that says the settings could not be written, while it shows.
+  std::optional<int> write_failure_height;
+};
+
 struct SettingsLayout {
   Extent client;
   struct Row {
@@ -107,14 +122,12 @@ struct SettingsLayout {
   };
   std::vector<Row> rows;
   std::vector<Box> check_boxes;
-  // A note under the last check box's text.
   std::optional<Box> check_box_note;
   Box cancel, save;
+  std::optional<Box> write_failure;
 };
-// Rows of a label and a control, then check boxes and, if asked for, a note under the last one,
-// then Cancel and Save at the bottom right.
-// `text_height` is the taller of the two fonts' lines, `label_width` the widest label.
-SettingsLayout layout_settings(int dpi, int text_height, int label_width, const std::vector<int>& control_widths,
-                               int check_boxes, bool check_box_note, Extent cancel, Extent save);
+// Rows of a label and a control, then the check boxes and the note, then Cancel and Save at the
+// bottom right, and under them the line that says the file could not be written.
+SettingsLayout layout_settings(int dpi, const SettingsMeasures& measures);
 
 }  // namespace marquell

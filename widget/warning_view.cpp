@@ -35,8 +35,10 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
                                               button_font_.get(), ui::with_padding(colors_.confirm, padding),
                                               std::move(confirm));
   if (!prompt_.text.empty()) {
-    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, action_font_.get(), colors_.entry_text,
-                                                        colors_.entry, std::move(typed));
+    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, L"", action_font_.get(),
+                                                        ui::EntryLook{colors_.entry_text, colors_.entry},
+                                                        ui::EntryStyle{.centered = true, .bordered = true},
+                                                        std::move(typed));
     // Tab order follows creation: the entry, then ABORT and CONFIRM.
     SetWindowPos(typed_name_entry_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }

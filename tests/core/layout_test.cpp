@@ -183,8 +183,8 @@ TEST(WarningLayout, SizesThePanelToItsWidestRowAndCentresTheTexts) {
 }
 
 TEST(SettingsLayout, PutsLabelsAndControlsInTwoColumnsAndTheButtonsBottomRight) {
-  const std::vector<int> controls = {40, 40, 160, 200, 80};
-  const SettingsLayout at_96 = layout_settings(96, 16, 150, controls, 2, false, {60, 25}, {48, 25});
+  SettingsMeasures measures{16, 150, {40, 40, 160, 200, 80}, 2, false, {60, 25}, {48, 25}, std::nullopt};
+  const SettingsLayout at_96 = layout_settings(96, measures);
   EXPECT_EQ(at_96.client, (Extent{390, 243}));
   EXPECT_EQ(at_96.rows[0].label, (Box{14, 15, 164, 35}));
   EXPECT_EQ(at_96.rows[0].control, (Box{176, 15, 376, 35}));
@@ -194,16 +194,23 @@ TEST(SettingsLayout, PutsLabelsAndControlsInTwoColumnsAndTheButtonsBottomRight) 
   EXPECT_EQ(at_96.cancel, (Box{262, 206, 322, 231}));
   EXPECT_EQ(entry_width(96, 22, 7), 160);
   EXPECT_FALSE(at_96.check_box_note);
-  const SettingsLayout with_note = layout_settings(96, 16, 150, controls, 2, true, {60, 25}, {48, 25});
+  EXPECT_FALSE(at_96.write_failure);
+  measures.check_box_note = true;
+  const SettingsLayout with_note = layout_settings(96, measures);
   EXPECT_EQ(with_note.check_box_note, (Box{32, 191, 376, 211}));
   EXPECT_EQ(with_note.save, (Box{328, 226, 376, 251}));
+  measures.write_failure_height = 15;
+  const SettingsLayout with_failure = layout_settings(96, measures);
+  EXPECT_EQ(with_failure.save, with_note.save);
+  EXPECT_EQ(with_failure.write_failure, (Box{14, 257, 376, 276}));
+  EXPECT_EQ(with_failure.client, (Extent{390, 288}));
 
   for (const int dpi : DPIS) {
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const std::vector<int> widths = {px(40), entry_width(dpi, 22, px(7)), entry_width(dpi, 30, px(7))};
-    const SettingsLayout layout =
-        layout_settings(dpi, px(16), px(150), widths, 2, false, {px(60), px(25)}, {px(48), px(25)});
+    const SettingsLayout layout = layout_settings(
+        dpi, {px(16), px(150), widths, 2, false, {px(60), px(25)}, {px(48), px(25)}, std::nullopt});
     ASSERT_EQ(layout.rows.size(), 3u);
     ASSERT_EQ(layout.check_boxes.size(), 2u);
     const int right = layout.rows[0].control.right;

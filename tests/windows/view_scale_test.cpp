@@ -25,6 +25,12 @@ class ShownView final : public RootWindow::Listener {
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
+
+// A click on a check box as the user makes it.
+void check(ui::CheckBox& check_box) {
+  SendMessageW(check_box.hwnd(), BM_CLICK, 0, 0);
+  pump_messages();
+}
 constexpr int SCALES[] = {96, 144};
 
 class ViewScaleTest : public ::testing::Test {
@@ -114,6 +120,46 @@ TEST_F(ViewScaleTest, TheSettingsWindow) {
       save_screenshot(window->hwnd(), prefix + "-managed");
     }
   }
+}
+
+TEST_F(ViewScaleTest, TheSettingsWindowMovedToAnotherScaleIsLaidOutAgainAndKeepsWhatWasTyped) {
+  root.set_bounds({1000, 600}, {PLAQUE_GEOMETRY.size.width, PLAQUE_GEOMETRY.size.height});
+  SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
+  SettingsValues typed = values;
+  typed.role = L"Typed, not saved";
+  // What the window looks like when made at 144 DPI.
+  RECT made_at_144{};
+  std::string expected;
+  {
+    const auto window = ui::make_window<SettingsWindow>(root.hwnd(), 144, ENGLISH, typed, std::nullopt, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    GetWindowRect(window->hwnd(), &made_at_144);
+    HideCaret(nullptr);
+    expected = screenshot_pixels(window->hwnd());
+  }
+
+  const auto window = ui::make_window<SettingsWindow>(root.hwnd(), 96, ENGLISH, values, std::nullopt, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  SetWindowTextW(window->role_entry(), typed.role.c_str());
+  check(window->startup_check_box());  // unchecked, then checked again: a change of state is kept too
+  check(window->startup_check_box());
+  SIZE asked{};
+  ASSERT_TRUE(SendMessageW(window->hwnd(), WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&asked)));
+  EXPECT_EQ(asked.cx, made_at_144.right - made_at_144.left);
+  EXPECT_EQ(asked.cy, made_at_144.bottom - made_at_144.top);
+
+  const RECT suggested{300, 200, 300 + asked.cx, 200 + asked.cy};
+  SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT bounds{};
+  GetWindowRect(window->hwnd(), &bounds);
+  EXPECT_TRUE(EqualRect(&bounds, &suggested));
+  EXPECT_EQ(window->dpi(), 144);
+  EXPECT_EQ(window->values().role, typed.role);
+  EXPECT_TRUE(window->values().start_with_windows);
+  SetFocus(window->role_entry());
+  HideCaret(nullptr);
+  EXPECT_EQ(screenshot_pixels(window->hwnd()), expected);
+  save_screenshot(window->hwnd(), "view-144-settings-rescaled");
 }
 
 }  // namespace
