@@ -104,9 +104,13 @@ void MainView::paint(HDC target) const {
   ui::fill_rect(dc, ui::to_rect(layout_.top_line), colors_.accent);
   ui::fill_rect(dc, ui::to_rect(layout_.panel), colors_.face);
 
+  for (const DrawnText& text : drawn_texts()) ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+}
+
+std::vector<DrawnText> MainView::drawn_texts() const {
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP;
-  ui::draw_text(dc, name_font_.get(), content_.display_name, ui::to_rect(layout_.name), colors_.name, format);
-  ui::draw_text(dc, role_font_.get(), content_.role, ui::to_rect(layout_.role), colors_.accent, format);
+  return {{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name, format},
+          {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.accent, format}};
 }
 
 }  // namespace marquell

@@ -35,6 +35,7 @@ class MainView final : public View {
   void paint(HDC dc) const override;
   bool is_draggable() const override { return true; }
   ui::AccessibleFacts describe() const override;
+  std::vector<DrawnText> drawn_texts() const override;
 
   void set_startup_enabled(bool enabled);
   bool startup_enabled() const { return content_.startup_enabled; }

@@ -135,18 +135,24 @@ void WarningView::paint(HDC target) const {
   }
   if (colors_.count_band != colors_.panel && failure_.text.empty()) ui::fill_rect(dc, count_rect_, colors_.count_band);
   if (colors_.entry_frame && typed_name_entry_) ui::frame_child(dc, typed_name_entry_->hwnd(), *colors_.entry_frame);
-  const auto draw = [&](const Line& line) {
+  for (const DrawnText& text : drawn_texts()) ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+}
+
+std::vector<DrawnText> WarningView::drawn_texts() const {
+  std::vector<DrawnText> texts;
+  const auto wrapped = [&](const Line& line) {
     const RECT& band = line.rect;
-    const RECT rect = ui::to_rect(wrapped_text_box({band.left, band.top, band.right, band.bottom}, dpi_));
-    ui::draw_text(dc, line.font, line.text, rect, line.color, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP);
+    const RECT box = ui::to_rect(wrapped_text_box({band.left, band.top, band.right, band.bottom}, dpi_));
+    texts.push_back({line.text, line.font, box, line.color, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP});
   };
-  for (const Line& line : lines_) draw(line);
+  for (const Line& line : lines_) wrapped(line);
   if (failure_.text.empty()) {
-    ui::draw_text(dc, count_font_.get(), count_, count_rect_, colors_.count, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    texts.push_back({count_, count_font_.get(), count_rect_, colors_.count, DT_CENTER | DT_VCENTER | DT_SINGLELINE});
   } else {
-    draw(failure_);
+    wrapped(failure_);
   }
-  if (!prompt_.text.empty()) draw(prompt_);
+  if (!prompt_.text.empty()) wrapped(prompt_);
+  return texts;
 }
 
 }  // namespace marquell

@@ -40,6 +40,7 @@ class WarningView final : public View {
   bool is_draggable() const override { return false; }
   // "Local power warning: Shutdown of WS-01 in 30 seconds", and the other lines as its description.
   ui::AccessibleFacts describe() const override;
+  std::vector<DrawnText> drawn_texts() const override;
 
   void set_count(std::wstring text);
   const std::wstring& count() const { return count_; }

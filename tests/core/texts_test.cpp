@@ -91,7 +91,13 @@ TEST(Texts, ThePseudoLanguageIsLongerAndKeepsWhatTheCodeReadsInATranslation) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '|'), std::count(english.begin(), english.end(), '|')) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(english.begin(), english.end(), '\n')) << text;
     EXPECT_GE(code_points(shown(text)) * 10, code_points(shown(english)) * 14) << text;
-    EXPECT_EQ(shown(text).find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos) << text;
+    // Each line of each form stands in brackets, so a text on screen that does not shows that it
+    // did not come from the table.
+    for (std::size_t start = 0, end = 0; end != std::string_view::npos; start = end + 1) {
+      end = text.find_first_of("|\n", start);
+      const std::string_view line = text.substr(start, end - start);
+      EXPECT_TRUE(line.starts_with('[') && line.ends_with(']')) << line;
+    }
   }
   EXPECT_EQ(format_counted_text(pseudo.language(), TextId::countdown, 1), "[1 šéçöñð Ŵ]");
   EXPECT_EQ(testing::pseudo_text("&Role"), "[&Ŕöļé Ŵ]");

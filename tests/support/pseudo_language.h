@@ -1,7 +1,9 @@
 #pragma once
-// A language for tests only, made from English: every letter accented, and each line about 40 %
-// longer, padded with wide letters inside brackets ("[Šĥûţðöŵñ ŴŴ]"), so that a layout that
-// holds only for English lengths shows. Placeholders, mnemonics, forms and line breaks stay.
+// A language for tests only, made from English: letters accented (those that have an accented
+// form in Latin-1 or Latin Extended-A, which every font has), and each line about 40 % longer,
+// padded with wide letters inside brackets ("[Šĥûţðöŵñ ŴŴ]"), so that a layout that holds only
+// for English lengths shows, and so does a text that does not come from the table. Placeholders,
+// mnemonics, forms and line breaks stay.
 
 #include <algorithm>
 #include <array>
@@ -19,10 +21,10 @@ inline std::size_t pseudo_growth(std::size_t code_points) {
 }
 
 inline std::string pseudo_line(std::string_view line) {
-  static constexpr std::string_view LOWER[26] = {"å", "ƀ", "ç", "ð", "é", "ƒ", "ĝ", "ĥ", "î", "ĵ", "ķ", "ļ", "ɱ",
-                                                 "ñ", "ö", "þ", "ǫ", "ŕ", "š", "ţ", "û", "ṽ", "ŵ", "ẋ", "ý", "ž"};
-  static constexpr std::string_view UPPER[26] = {"Å", "Ɓ", "Ç", "Ð", "É", "Ƒ", "Ĝ", "Ĥ", "Î", "Ĵ", "Ķ", "Ļ", "Ṁ",
-                                                 "Ñ", "Ö", "Þ", "Ǫ", "Ŕ", "Š", "Ţ", "Û", "Ṽ", "Ŵ", "Ẋ", "Ý", "Ž"};
+  static constexpr std::string_view LOWER[26] = {"å", "b", "ç", "ð", "é", "ƒ", "ĝ", "ĥ", "î", "ĵ", "ķ", "ļ", "m",
+                                                 "ñ", "ö", "þ", "q", "ŕ", "š", "ţ", "û", "v", "ŵ", "x", "ý", "ž"};
+  static constexpr std::string_view UPPER[26] = {"Å", "B", "Ç", "Ð", "É", "F", "Ĝ", "Ĥ", "Î", "Ĵ", "Ķ", "Ļ", "M",
+                                                 "Ñ", "Ö", "Þ", "Q", "Ŕ", "Š", "Ţ", "Û", "V", "Ŵ", "X", "Ý", "Ž"};
   std::string out = "[";
   std::size_t shown = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {

@@ -1,6 +1,11 @@
 // Every view built at 96 and 144 DPI on a window of its own, as the controller shows it, with
-// each line and control it can have. The shots are kept beside the other tests' screenshots.
+// each line and control it can have, in English and in the pseudo-language, whose longer texts
+// must fit as well. The shots are kept beside the other tests' screenshots.
 
+#include <cwctype>
+#include <set>
+
+#include "support/pseudo_language.h"
 #include "widget_fixture.h"
 
 namespace marquell {
@@ -25,6 +30,83 @@ class ShownView final : public RootWindow::Listener {
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
+
+// Something a view shows where the layout put it, and whether what it shows fits there.
+struct Placed {
+  std::wstring what;
+  RECT box;
+  bool fits;
+};
+
+RECT child_box(HWND child) {
+  RECT box{};
+  GetWindowRect(child, &box);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&box), 2);
+  return box;
+}
+
+SIZE text_extent(HDC dc, HFONT font, std::wstring_view text, UINT format, int width) {
+  const ui::SelectScope select(dc, font);
+  RECT need{0, 0, width, 0};
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &need, format | DT_CALCRECT);
+  return {need.right - need.left, need.bottom - need.top};
+}
+
+Placed placed_text(HDC dc, const DrawnText& text) {
+  const RECT& box = text.box;
+  const SIZE need = text_extent(dc, text.font, text.text, text.format | DT_NOPREFIX, box.right - box.left);
+  return {std::wstring(text.text), box, need.cx <= box.right - box.left && need.cy <= box.bottom - box.top};
+}
+
+Placed placed_button(HDC dc, const ui::FlatButton& button) {
+  const RECT box = child_box(button.hwnd());
+  const SIZE need = button.natural_size(dc);
+  return {button.text(), box, need.cx <= box.right - box.left && need.cy <= box.bottom - box.top};
+}
+
+// The box, 5 pixels of space and the text beside it.
+Placed placed_check_box(HDC dc, const ui::CheckBox& check_box, HFONT font, int dpi) {
+  const RECT box = child_box(check_box.hwnd());
+  const SIZE text = ui::measure_text(dc, font, ui::without_mnemonic(check_box.text()));
+  const int width = scale(13, dpi) + scale(5, dpi) + text.cx;
+  return {check_box.text(), box, width <= box.right - box.left && text.cy <= box.bottom - box.top};
+}
+
+// A static text or an entry of a window that is no view: its text, on one line, in its font.
+Placed placed_child(HDC dc, HWND child) {
+  const RECT box = child_box(child);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+  wchar_t class_name[16] = {};
+  GetClassNameW(child, class_name, 16);
+  const std::wstring text = ui::window_text(child);
+  if (std::towlower(class_name[0]) == L'e') {
+    const int height = ui::measure_text(dc, font, L"Ag").cy;
+    return {L"entry " + text, box, height <= box.bottom - box.top};
+  }
+  const SIZE need = text_extent(dc, font, ui::without_mnemonic(text), DT_SINGLELINE | DT_NOPREFIX, 0);
+  return {text, box, need.cx <= box.right - box.left && need.cy <= box.bottom - box.top};
+}
+
+// Everything fits where it stands, inside `area`, and nothing covers anything else; every text
+// but the machine's own comes from the language's table, whose texts stand in brackets.
+void expect_laid_out(const std::vector<Placed>& placed, SIZE area, const std::string& view) {
+  SCOPED_TRACE(view);
+  const std::set<std::wstring> machines_own = {L"WS-01", L"Computer", L"Local machine", L"30"};
+  const RECT inside{0, 0, area.cx, area.cy};
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const Placed& a = placed[i];
+    EXPECT_TRUE(a.what.starts_with(L"[") || a.what.starts_with(L"entry ") || machines_own.count(a.what))
+        << to_utf8(a.what) << " is not from the table";
+    RECT clipped{};
+    IntersectRect(&clipped, &a.box, &inside);
+    EXPECT_TRUE(a.fits) << to_utf8(a.what) << " is cut off";
+    EXPECT_TRUE(EqualRect(&clipped, &a.box)) << to_utf8(a.what) << " stands outside the view";
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &a.box, &placed[j].box)) << to_utf8(a.what) << " covers " << to_utf8(placed[j].what);
+    }
+  }
+}
 
 // A click on a check box as the user makes it.
 void check(ui::CheckBox& check_box) {
@@ -160,6 +242,82 @@ TEST_F(ViewScaleTest, TheSettingsWindowMovedToAnotherScaleIsLaidOutAgainAndKeeps
   HideCaret(nullptr);
   EXPECT_EQ(screenshot_pixels(window->hwnd()), expected);
   save_screenshot(window->hwnd(), "view-144-settings-rescaled");
+}
+
+TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
+  const testing::PseudoLanguage pseudo;
+  const Language& language = pseudo.language();
+  const std::vector<std::wstring> notes = {
+      to_wide(other_users_line(language, {"alice", "bob", "carol", "dave"})),
+      to_wide(remote_session_line(language, "LAPTOP-7"))};
+  ui::WindowDc dc(root.hwnd());
+  for (const int dpi : SCALES) {
+    const std::string prefix = "pseudo-" + std::to_string(dpi);
+    const auto texts_of = [&](const View& view) {
+      std::vector<Placed> placed;
+      for (const DrawnText& text : view.drawn_texts()) placed.push_back(placed_text(dc.get(), text));
+      return placed;
+    };
+    for (const bool startup : {true, false}) {
+      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
+      show(view, prefix + "-plaque" + (startup ? "" : "-start-off"));
+      std::vector<Placed> placed = texts_of(view);
+      for (ui::FlatButton* button : {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart),
+                                     &view.startup_toggle(), &view.settings_button()}) {
+        placed.push_back(placed_button(dc.get(), *button));
+      }
+      expect_laid_out(placed, view.size(), prefix + " plaque");
+    }
+
+    WarningViewContent content{L"WS-01", L"Computer", PowerAction::restart, CYAN,
+                               to_wide(countdown_text(language, 30)), notes,
+                               to_wide(typed_name_prompt(language, "WS-01"))};
+    WarningView view(root, dpi, language, content, std::nullopt, {}, {}, {});
+    view.set_count(to_wide(countdown_text(language, 30)));
+    for (const bool failed : {false, true}) {
+      if (failed) {
+        view.show_failure(to_wide(power_failure_line(language, PowerAction::restart, {1190, true}, std::nullopt)));
+      }
+      show(view, prefix + "-warning" + (failed ? "-failure" : ""));
+      std::vector<Placed> placed = texts_of(view);
+      for (ui::FlatButton* button : {&view.abort_button(), &view.confirm_button()}) {
+        placed.push_back(placed_button(dc.get(), *button));
+      }
+      placed.push_back(placed_child(dc.get(), view.typed_name_entry()->hwnd()));
+      expect_laid_out(placed, view.size(), prefix + " warning");
+      EXPECT_TRUE(view.describe().name.starts_with(L"[")) << to_utf8(view.describe().name);
+    }
+
+    SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
+    for (const bool managed : {false, true}) {
+      if (managed) values.managed = {true, false, true, true};
+      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, language, values, std::nullopt, nullptr,
+                                                          nullptr);
+      ASSERT_TRUE(window);
+      if (managed) window->show_write_failure();
+      HideCaret(nullptr);
+      save_screenshot(window->hwnd(), prefix + "-settings" + (managed ? "-managed" : ""));
+      std::vector<Placed> placed;
+      for (HWND child = GetWindow(window->hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t class_name[16] = {};
+        GetClassNameW(child, class_name, 16);
+        if (std::towlower(class_name[0]) != L'b') placed.push_back(placed_child(dc.get(), child));
+      }
+      const auto font = reinterpret_cast<HFONT>(SendMessageW(window->role_entry() ? window->role_entry()
+                                                                                  : window->purpose_entry(),
+                                                             WM_GETFONT, 0, 0));
+      for (ui::CheckBox* box : {&window->startup_check_box(), &window->topmost_check_box()}) {
+        placed.push_back(placed_check_box(dc.get(), *box, font, dpi));
+      }
+      for (ui::FlatButton* button : {&window->cancel_button(), &window->save_button()}) {
+        placed.push_back(placed_button(dc.get(), *button));
+      }
+      EXPECT_TRUE(ui::window_text(window->hwnd()).starts_with(L"["));
+      RECT client{};
+      GetClientRect(window->hwnd(), &client);
+      expect_laid_out(placed, {client.right, client.bottom}, prefix + " settings" + (managed ? ", managed" : ""));
+    }
+  }
 }
 
 }  // namespace
