@@ -61,7 +61,7 @@ int RootWindow::dpi() const {
 
 LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == show_widget_message_) {  // registered at run time, so it cannot be a case
-    if (listener_) listener_->show_widget();
+    if (listener_) listener_->started_again();
     return 0;
   }
   switch (message) {
