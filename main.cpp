@@ -6,7 +6,9 @@
 
 #include "app/command_line.h"
 #include "app/startup_commands.h"
+#include "app/status.h"
 #include "config/config_store.h"
+#include "platform/win32_event_log.h"
 #include "platform/win32_process.h"
 #include "widget/marquell.h"
 #include "widget/single_instance.h"
@@ -29,8 +31,20 @@ int run_widget(marquell::Platform& platform, const marquell::Language& language)
   const auto root = marquell::ui::make_window<marquell::RootWindow>();
   const auto scheduler = marquell::ui::make_window<marquell::ui::TimerScheduler>(waits);
   if (!root || !scheduler) return marquell::EXIT_FAILED;
-  marquell::Marquell widget(*root, platform, *scheduler, language);
+  marquell::SystemEventLog events(platform);
+  marquell::Marquell widget(*root, platform, *scheduler, events, language);
   return marquell::ui::run_message_loop(root->hwnd(), waits, [&widget] { widget.abort_action(); });
+}
+
+// --status: reads, changes nothing.
+int print_status(const marquell::Platform& platform, const marquell::Language& language, bool json) {
+  marquell::SystemWidgetSession session;
+  const auto widget = session.find_widget();
+  const marquell::Status status =
+      marquell::read_status(platform, widget ? std::optional<std::uint32_t>(widget->process_id) : std::nullopt);
+  marquell::write_to_console(marquell::ConsoleStream::output,
+                             json ? marquell::status_json(status) : marquell::status_text(language, status));
+  return marquell::status_exit_code(status);
 }
 
 int quit_exit_code() {
@@ -65,6 +79,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       return run_remove_startup(platform, quit_exit_code);
     case Command::first_logon:
       return run_first_logon(platform);
+    case Command::status:
+      return print_status(platform, language, command_line.json);
     case Command::version:
       write_to_console(ConsoleStream::output, version_text(language));
       return EXIT_DONE;

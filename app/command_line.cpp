@@ -9,8 +9,9 @@
 namespace marquell {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 7> OPTIONS = {{
+constexpr std::array<std::pair<std::string_view, Command>, 8> OPTIONS = {{
     {"--quit", Command::quit},
+    {"--status", Command::status},
     {"--remove-startup", Command::remove_startup},
     {"--first-logon", Command::first_logon},
     {"--version", Command::version},
@@ -36,9 +37,12 @@ std::string lines(std::string_view text) {
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
+  if (arguments.size() == 2 && arguments[0] == "--status" && arguments[1] == "--json") {
+    return {Command::status, {}, true};
+  }
   if (arguments.size() > 1) return {Command::unknown_option, arguments[1]};
   for (const auto& [name, command] : OPTIONS) {
-    if (arguments[0] == name) return {command, {}};
+    if (arguments[0] == name) return {command, {}, false};
   }
   return {Command::unknown_option, arguments[0]};
 }

@@ -10,22 +10,27 @@
 
 namespace marquell {
 
-enum class Command { run_widget, quit, remove_startup, first_logon, version, help, unknown_option };
+enum class Command { run_widget, quit, remove_startup, first_logon, status, version, help, unknown_option };
 
 struct CommandLine {
   Command command = Command::run_widget;
   // The argument that was not understood, for `unknown_option`.
   std::string unknown;
+  // --status --json: the status as one JSON object.
+  bool json = false;
 };
 
 // Exit codes of the program.
 inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_NOT_RUNNING = 1;
+// --status: the configuration file cannot be read at all.
+inline constexpr int EXIT_UNREADABLE = 1;
 inline constexpr int EXIT_USAGE = 2;
 // The running widget did not end in time, or the launcher or the file could not be changed.
 inline constexpr int EXIT_FAILED = 3;
 
-// `arguments` without the program's own name. One option at most; a second argument is not understood.
+// `arguments` without the program's own name. One option at most, but --status may be followed by
+// --json; any other second argument is not understood.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // What the options print, each line with the system's line ending:

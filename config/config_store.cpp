@@ -69,6 +69,11 @@ LoadedConfig ConfigStore::load_config() {
     loaded.saved = true;
   } else if (!refused || keep_refused_file(file)) {
     loaded.saved = platform_.replace_file(location_.file, text);
+    loaded.written = loaded.saved;
+    loaded.write_failed = !loaded.saved;
+    if (refused) loaded.refusal = loaded.saved ? LoadedConfig::Refusal::kept : LoadedConfig::Refusal::left;
+  } else {
+    loaded.refusal = LoadedConfig::Refusal::left;
   }
   last_content_ = loaded.saved ? FileContent{FileContent::Status::read, text} : file;
   return loaded;
@@ -83,7 +88,10 @@ bool ConfigStore::keep_refused_file(const FileContent& refused) {
 
 bool ConfigStore::save_config(const MachineConfig& config) {
   // Until the file has been read, what it holds is unknown, and a save would overwrite it.
-  if (!last_record_) return false;
+  if (!last_record_) {
+    platform_.trace("the settings file has not been read yet, so a change is not written to " + location_.file);
+    return false;
+  }
   const MachineConfig normalized = normalize_config(config, detect_machine_name(platform_));
   const std::string text = format_config(normalized);
   if (!platform_.create_folders(location_.folder) || !platform_.replace_file(location_.file, text)) return false;

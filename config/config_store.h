@@ -46,6 +46,13 @@ struct LoadedConfig {
   bool changed = false;
   // Whether the folder exists and the file now holds `config`.
   bool saved = false;
+  // Whether the file had to be written and could not be (the folder or the file).
+  bool write_failed = false;
+  // Whether the file had to be written and was.
+  bool written = false;
+  // A file that does not parse (or is too large to keep): kept as the refused copy and replaced by
+  // the defaults, or left as it is (its copy or the defaults could not be written).
+  enum class Refusal { none, kept, left } refusal = Refusal::none;
 };
 
 class ConfigStore {

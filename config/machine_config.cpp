@@ -130,8 +130,10 @@ std::string normalize_accent_value(const JsonValue& value, std::string_view fall
   return to_lower(trim_config_space(value.as_string()));
 }
 
-CustomPosition normalize_custom_position(const JsonValue& value, const CustomPosition& fallback) {
-  if (!value.is_object()) return fallback;
+namespace {
+
+// The position an object holds; none when its coordinates do not convert.
+std::optional<CustomPosition> read_custom_position(const JsonValue& value) {
   const JsonValue* enabled = value.find("enabled");
   const JsonValue null_value;
   const JsonValue* x = value.find("x");
@@ -143,9 +145,16 @@ CustomPosition normalize_custom_position(const JsonValue& value, const CustomPos
   if (!x->is_null() || !y->is_null()) {
     position.x = convert_to_integer(*x);
     position.y = convert_to_integer(*y);
-    if (!position.x || !position.y) return CustomPosition{};
+    if (!position.x || !position.y) return std::nullopt;
   }
   return position;
+}
+
+}  // namespace
+
+CustomPosition normalize_custom_position(const JsonValue& value, const CustomPosition& fallback) {
+  if (!value.is_object()) return fallback;
+  return read_custom_position(value).value_or(CustomPosition{});
 }
 
 std::int64_t normalize_safe_shutdown_delay(const JsonValue& value, std::int64_t fallback) {
@@ -162,21 +171,26 @@ std::string_view widget_position_text(WidgetPosition position) {
 namespace {
 
 // One key of the record, in file order: how a file's value (null when the key is missing) turns
-// into the record's field, whose default is already in place, and how the field is written.
+// into the record's field, whose default is already in place, and how the field is written. The
+// read tells whether the value was taken.
 struct RecordKey {
   std::string_view name;
-  void (*read)(const JsonValue* value, const JsonValue& input, MachineConfig& config);
+  KeyOrigin (*read)(const JsonValue* value, const JsonValue& input, MachineConfig& config);
   JsonValue (*write)(const MachineConfig& config);
 };
 
-// A string that is not blank, cut to the longest text the record keeps, else `fallback`.
-std::string text_or(const JsonValue* value, const std::string& fallback) {
-  if (!value || !value->is_string()) return fallback;
+KeyOrigin taken(bool is_taken) { return is_taken ? KeyOrigin::input : KeyOrigin::fallback; }
+
+// A string that is not blank, cut to the longest text the record keeps, into `field`.
+KeyOrigin read_text(const JsonValue* value, std::string& field) {
+  if (!value || !value->is_string()) return KeyOrigin::fallback;
   const std::string_view text = first_code_points(value->as_string(), MAX_CONFIG_TEXT_LENGTH);
-  return trim_config_space(text).empty() ? fallback : std::string(text);
+  if (trim_config_space(text).empty()) return KeyOrigin::fallback;
+  field = std::string(text);
+  return KeyOrigin::input;
 }
 
-void detected(const JsonValue*, const JsonValue&, MachineConfig&) {}
+KeyOrigin detected(const JsonValue*, const JsonValue&, MachineConfig&) { return KeyOrigin::detected; }
 
 template <auto field>
 JsonValue write_field(const MachineConfig& config) {
@@ -185,17 +199,23 @@ JsonValue write_field(const MachineConfig& config) {
 
 // Only a boolean replaces the default.
 template <bool MachineConfig::*field>
-void read_bool(const JsonValue* value, const JsonValue&, MachineConfig& config) {
-  if (value && value->is_bool()) config.*field = value->as_bool();
+KeyOrigin read_bool(const JsonValue* value, const JsonValue&, MachineConfig& config) {
+  if (!value || !value->is_bool()) return KeyOrigin::fallback;
+  config.*field = value->as_bool();
+  return KeyOrigin::input;
 }
 
 template <typename Enum, std::size_t N>
-void read_enum(const JsonValue* value, Enum& field, const std::array<Enum, N>& values,
-               std::string_view (*text)(Enum)) {
-  if (!value || !value->is_string()) return;
+KeyOrigin read_enum(const JsonValue* value, Enum& field, const std::array<Enum, N>& values,
+                    std::string_view (*text)(Enum)) {
+  if (!value || !value->is_string()) return KeyOrigin::fallback;
   for (const Enum candidate : values) {
-    if (value->as_string() == text(candidate)) field = candidate;
+    if (value->as_string() == text(candidate)) {
+      field = candidate;
+      return KeyOrigin::input;
+    }
   }
+  return KeyOrigin::fallback;
 }
 
 const RecordKey RECORD_KEYS[] = {
@@ -208,32 +228,36 @@ const RecordKey RECORD_KEYS[] = {
          const JsonValue* machine_role = input.find("machine_role");
          if (machine_role && is_truthy(*machine_role)) value = machine_role;
        }
-       c.role = text_or(value, c.role);
+       return read_text(value, c.role);
      },
      write_field<&MachineConfig::role>},
     {"purpose",
-     [](const JsonValue* value, const JsonValue&, MachineConfig& c) { c.purpose = text_or(value, c.purpose); },
+     [](const JsonValue* value, const JsonValue&, MachineConfig& c) { return read_text(value, c.purpose); },
      write_field<&MachineConfig::purpose>},
     {"hostname", detected, write_field<&MachineConfig::hostname>},
     {"accent_mode",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
-       read_enum(value, c.accent_mode, std::array{AccentMode::system, AccentMode::manual}, accent_mode_text);
+       return read_enum(value, c.accent_mode, std::array{AccentMode::system, AccentMode::manual}, accent_mode_text);
      },
      [](const MachineConfig& c) { return JsonValue(std::string(accent_mode_text(c.accent_mode))); }},
     {"accent",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
        if (value) c.accent = normalize_accent_value(*value);
+       return taken(value && is_valid_accent(*value));
      },
      write_field<&MachineConfig::accent>},
     {"widget_position",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
-       read_enum(value, c.widget_position, std::array{WidgetPosition::custom, WidgetPosition::standard},
-                 widget_position_text);
+       return read_enum(value, c.widget_position, std::array{WidgetPosition::custom, WidgetPosition::standard},
+                        widget_position_text);
      },
      [](const MachineConfig& c) { return JsonValue(std::string(widget_position_text(c.widget_position))); }},
     {"custom_position",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
-       if (value) c.custom_position = normalize_custom_position(*value, c.custom_position);
+       if (!value || !value->is_object()) return KeyOrigin::fallback;
+       const auto position = read_custom_position(*value);
+       c.custom_position = position.value_or(CustomPosition{});
+       return taken(position.has_value());
      },
      [](const MachineConfig& c) {
        return JsonValue(JsonObject{
@@ -245,6 +269,7 @@ const RecordKey RECORD_KEYS[] = {
     {"safe_shutdown_delay_seconds",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
        if (value) c.safe_shutdown_delay_seconds = normalize_safe_shutdown_delay(*value);
+       return taken(value && normalize_safe_shutdown_delay(*value, 0) != 0);
      },
      write_field<&MachineConfig::safe_shutdown_delay_seconds>},
     {"start_with_windows", read_bool<&MachineConfig::start_with_windows>,
@@ -260,6 +285,15 @@ MachineConfig normalize_config(const JsonValue& data, std::string_view hostname)
   MachineConfig config = detected_machine_defaults(hostname);
   for (const RecordKey& key : RECORD_KEYS) key.read(input.find(key.name), input, config);
   return config;
+}
+
+std::vector<KeyOrigin> record_key_origins(const JsonValue& data) {
+  const JsonValue empty{JsonObject{}};
+  const JsonValue& input = data.is_object() ? data : empty;
+  MachineConfig config;
+  std::vector<KeyOrigin> origins;
+  for (const RecordKey& key : RECORD_KEYS) origins.push_back(key.read(input.find(key.name), input, config));
+  return origins;
 }
 
 MachineConfig normalize_config(const MachineConfig& config, std::string_view hostname) {

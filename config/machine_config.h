@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/json_value.h"
 
@@ -77,6 +78,12 @@ std::int64_t normalize_safe_shutdown_delay(
 // Any parsed value to a valid record for the machine called `hostname` (already detected).
 MachineConfig normalize_config(const JsonValue& data, std::string_view hostname);
 MachineConfig normalize_config(const MachineConfig& config, std::string_view hostname);
+
+// Where a key of the record takes its value from: detected from the machine, the input's value, or
+// its default (the input has none, or one that normalization does not take).
+enum class KeyOrigin { detected, input, fallback };
+// For each key of the record that normalize_config makes of `data`, in file order.
+std::vector<KeyOrigin> record_key_origins(const JsonValue& data);
 
 // The record as a JSON object with its keys in file order.
 JsonValue config_to_json(const MachineConfig& config);

@@ -9,6 +9,14 @@ std::string join_path(std::string_view folder, std::string_view name) {
   return path;
 }
 
+std::string quoted_command_line(std::string_view program, std::string_view arguments) {
+  std::string line = "\"";
+  line += program;
+  line += "\" ";
+  line += arguments;
+  return line;
+}
+
 namespace {
 constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
 }  // namespace

@@ -20,6 +20,8 @@ inline constexpr char PATH_SEPARATOR = '/';
 #endif
 
 std::string join_path(std::string_view folder, std::string_view name);
+// The command line that starts `program` (a full path, quoted) with `arguments`.
+std::string quoted_command_line(std::string_view program, std::string_view arguments);
 
 enum class RegistryHive { local_machine, current_user };
 enum class RegistryType { text, dword };  // REG_SZ, REG_DWORD
@@ -76,6 +78,10 @@ class Platform {
   // missing, as does everything on a system without a registry.
   virtual std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key,
                                                            std::string_view name, RegistryType type) const = 0;
+  // The type of the value `name` under `key` as the registry names it ("REG_SZ", "REG_BINARY"...);
+  // none when there is no such value.
+  virtual std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
+                                                         std::string_view name) const = 0;
   // Whether Windows' high-contrast mode is on (SPI_GETHIGHCONTRAST).
   virtual bool high_contrast() const = 0;
   virtual std::string executable_path() const = 0;
@@ -90,6 +96,12 @@ class Platform {
   // The user name of each other session on this machine with a user signed in, active or
   // disconnected.
   virtual std::vector<std::string> other_session_users() const = 0;
+  // The signed-in user, as DOMAIN\name; and the session this process runs in.
+  virtual std::string user_name() const = 0;
+  virtual std::uint32_t session_id() const = 0;
+  // One line for developers and support: "Marquell: " and `text` in the system's debug output,
+  // which debuggers and debug-output viewers show. For failures that nothing else reports.
+  virtual void trace(std::string_view text) const = 0;
   // When this program runs in a remote session, the name of the client it is connected from
   // (empty when the system gives none); none on the machine's own console.
   virtual std::optional<std::string> remote_client_name() const = 0;
@@ -97,6 +109,8 @@ class Platform {
   // File system. Every failure is reported by the result.
   virtual bool create_folders(const std::string& path) = 0;
   virtual bool file_exists(const std::string& path) const = 0;
+  // Whether the file exists and has the read-only attribute.
+  virtual bool is_read_only(const std::string& path) const = 0;
   // The whole file when it is at most `max_bytes` long. Unreadable means it exists but cannot be
   // opened or read now: another program holds it without sharing, or access is denied.
   virtual FileContent read_file(const std::string& path, std::size_t max_bytes) const = 0;
@@ -119,6 +133,8 @@ class SystemPlatform : public Platform {
   std::optional<std::uint32_t> read_accent_color_value() const override;
   std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                                    RegistryType type) const override;
+  std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
+                                                 std::string_view name) const override;
   bool high_contrast() const override;
   std::string executable_path() const override;
   std::string system_folder() const override;
@@ -126,9 +142,13 @@ class SystemPlatform : public Platform {
   std::optional<std::string> error_text(std::uint32_t code) const override;
   std::optional<std::string> encode_ansi(std::string_view text) const override;
   std::vector<std::string> other_session_users() const override;
+  std::string user_name() const override;
+  std::uint32_t session_id() const override;
+  void trace(std::string_view text) const override;
   std::optional<std::string> remote_client_name() const override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;
+  bool is_read_only(const std::string& path) const override;
   FileContent read_file(const std::string& path, std::size_t max_bytes) const override;
   bool replace_file(const std::string& path, std::string_view content) override;
   bool delete_file(const std::string& path) override;

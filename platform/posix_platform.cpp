@@ -73,6 +73,10 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive, s
                                                                  RegistryType) const {
   return std::nullopt;
 }
+std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive, std::string_view,
+                                                               std::string_view) const {
+  return std::nullopt;
+}
 bool SystemPlatform::high_contrast() const { return false; }
 
 std::string SystemPlatform::executable_path() const {
@@ -104,6 +108,18 @@ std::optional<std::string> SystemPlatform::encode_ansi(std::string_view) const {
 
 std::vector<std::string> SystemPlatform::other_session_users() const { return {}; }
 
+std::string SystemPlatform::user_name() const {
+  const char* user = std::getenv("USER");
+  return user ? user : "";
+}
+
+std::uint32_t SystemPlatform::session_id() const { return 0; }
+
+void SystemPlatform::trace(std::string_view text) const {
+  const std::string line = "Marquell: " + std::string(text) + "\n";
+  write_all(STDERR_FILENO, line);
+}
+
 std::optional<std::string> SystemPlatform::remote_client_name() const { return std::nullopt; }
 
 bool SystemPlatform::create_folders(const std::string& path) {
@@ -115,6 +131,11 @@ bool SystemPlatform::create_folders(const std::string& path) {
 bool SystemPlatform::file_exists(const std::string& path) const {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
+}
+
+bool SystemPlatform::is_read_only(const std::string& path) const {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 FileContent SystemPlatform::read_file(const std::string& path, std::size_t max_bytes) const {

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_text.h"
+#include "platform/win32_token.h"
 
 namespace marquell {
 namespace {
@@ -117,31 +118,57 @@ std::wstring read_growing(Fill fill) {
 // FOLDERID_Profile, here so that the link does not pull in libuuid's table of every known id.
 constexpr KNOWNFOLDERID PROFILE_FOLDER = {0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
 
+// "`what`: Access is denied. (error 5)".
+void trace_error(const Platform& platform, std::string what, DWORD error) {
+  what += ": ";
+  what += platform.error_text(error).value_or("");
+  what += " (error " + std::to_string(error) + ")";
+  platform.trace(what);
+}
+
+// A value that is not there is no failure; any other answer but success is traced.
+bool registry_answer(const Platform& platform, LSTATUS status, HKEY root, const wchar_t* key, const wchar_t* name) {
+  if (status == ERROR_SUCCESS) return true;
+  if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
+    const std::string hive = root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\";
+    trace_error(platform, "could not read the registry value " + hive + to_utf8(key) + "\\" + to_utf8(name),
+                static_cast<DWORD>(status));
+  }
+  return false;
+}
+
 // RegGetValueW checks the type: a value of another type is not read. It does not check the size:
 // a REG_DWORD of fewer than four bytes is not a DWORD either.
-std::optional<std::uint32_t> read_registry_dword(HKEY root, const wchar_t* key, const wchar_t* name) {
+std::optional<std::uint32_t> read_registry_dword(const Platform& platform, HKEY root, const wchar_t* key,
+                                                 const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof value;
-  if (RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) return std::nullopt;
+  const LSTATUS status = RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+  if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
   if (size != sizeof value) return std::nullopt;
   return static_cast<std::uint32_t>(value);
 }
 
 // A REG_SZ up to its first null; REG_EXPAND_SZ and REG_MULTI_SZ are other types.
-std::optional<std::wstring> read_registry_text(HKEY root, const wchar_t* key, const wchar_t* name) {
+std::optional<std::wstring> read_registry_text(const Platform& platform, HKEY root, const wchar_t* key,
+                                               const wchar_t* name) {
   constexpr DWORD flags = RRF_RT_REG_SZ | RRF_NOEXPAND;
   while (true) {
     DWORD size = 0;
-    if (RegGetValueW(root, key, name, flags, nullptr, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    if (!registry_answer(platform, RegGetValueW(root, key, name, flags, nullptr, nullptr, &size), root, key, name)) {
+      return std::nullopt;
+    }
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     const LSTATUS status = RegGetValueW(root, key, name, flags, nullptr, text.data(), &size);
     if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
-    if (status != ERROR_SUCCESS) return std::nullopt;
+    if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
     text.resize(wcsnlen(text.c_str(), text.size()));
     return text;
   }
 }
+
+HKEY hive_key(RegistryHive hive) { return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
 }  // namespace
 
@@ -215,19 +242,34 @@ std::string SystemPlatform::network_host_name() const {
 }
 
 std::optional<std::uint32_t> SystemPlatform::read_accent_color_value() const {
-  return read_registry_dword(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\DWM", L"AccentColor");
+  return read_registry_dword(*this, HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\DWM", L"AccentColor");
 }
 
 std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hive, std::string_view key,
                                                                  std::string_view name, RegistryType type) const {
-  const HKEY root = hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  const HKEY root = hive_key(hive);
   const std::wstring wide_key = to_wide(key), wide_name = to_wide(name);
   if (type == RegistryType::dword) {
-    if (auto value = read_registry_dword(root, wide_key.c_str(), wide_name.c_str())) return *value;
+    if (auto value = read_registry_dword(*this, root, wide_key.c_str(), wide_name.c_str())) return *value;
     return std::nullopt;
   }
-  if (auto text = read_registry_text(root, wide_key.c_str(), wide_name.c_str())) return to_utf8(*text);
+  if (auto text = read_registry_text(*this, root, wide_key.c_str(), wide_name.c_str())) return to_utf8(*text);
   return std::nullopt;
+}
+
+std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive, std::string_view key,
+                                                               std::string_view name) const {
+  static constexpr const char* NAMES[] = {"REG_NONE",  "REG_SZ",   "REG_EXPAND_SZ", "REG_BINARY",
+                                          "REG_DWORD", "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ",
+                                          "REG_RESOURCE_LIST", "REG_FULL_RESOURCE_DESCRIPTOR",
+                                          "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD"};
+  const std::wstring wide_key = to_wide(key), wide_name = to_wide(name);
+  DWORD type = 0;
+  const LSTATUS status = RegGetValueW(hive_key(hive), wide_key.c_str(), wide_name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
+                                      &type, nullptr, nullptr);
+  if (!registry_answer(*this, status, hive_key(hive), wide_key.c_str(), wide_name.c_str())) return std::nullopt;
+  if (type < std::size(NAMES)) return NAMES[type];
+  return "type " + std::to_string(type);
 }
 
 bool SystemPlatform::high_contrast() const {
@@ -253,7 +295,7 @@ std::string SystemPlatform::system_folder() const {
 
 ProcessStart SystemPlatform::start_process(const std::string& program, const std::string& arguments) {
   const std::wstring application = to_wide(program);
-  std::wstring command_line = L"\"" + application + L"\" " + to_wide(arguments);
+  std::wstring command_line = to_wide(quoted_command_line(program, arguments));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -307,6 +349,40 @@ std::vector<std::string> SystemPlatform::other_session_users() const {
   return users;
 }
 
+std::vector<BYTE> current_token_user() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  const UniqueKernelHandle owner(token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) return {};
+  return user;
+}
+
+std::string SystemPlatform::user_name() const {
+  std::vector<BYTE> user = current_token_user();
+  if (user.empty()) return "";
+  wchar_t name[256], domain[256];
+  DWORD name_size = std::size(name), domain_size = std::size(domain);
+  SID_NAME_USE use;
+  if (!LookupAccountSidW(nullptr, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, name, &name_size, domain,
+                         &domain_size, &use)) {
+    return "";
+  }
+  return to_utf8(domain) + "\\" + to_utf8(name);
+}
+
+std::uint32_t SystemPlatform::session_id() const {
+  DWORD session = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  return session;
+}
+
+void SystemPlatform::trace(std::string_view text) const {
+  OutputDebugStringW((L"Marquell: " + to_wide(text) + L"\n").c_str());
+}
+
 std::optional<std::string> SystemPlatform::remote_client_name() const {
   const TerminalServices services;
   const auto protocol = services.query(WTS_CURRENT_SESSION, WTSClientProtocolType);
@@ -333,13 +409,20 @@ bool SystemPlatform::create_folders(const std::string& path) {
        end = folder.find_first_of(L"\\/", end + 1)) {
     CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
   }
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return is_folder();
+  const DWORD error = CreateDirectoryW(folder.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
+  if (is_folder()) return true;
+  trace_error(*this, "could not create the folder " + path, error);
+  return false;
 }
 
 bool SystemPlatform::file_exists(const std::string& path) const {
   const DWORD attributes = GetFileAttributesW(to_wide_path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool SystemPlatform::is_read_only(const std::string& path) const {
+  const DWORD attributes = GetFileAttributesW(to_wide_path(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 FileContent SystemPlatform::read_file(const std::string& path, std::size_t max_bytes) const {
@@ -377,32 +460,45 @@ FileContent SystemPlatform::read_file(const std::string& path, std::size_t max_b
 
 bool SystemPlatform::replace_file(const std::string& path, std::string_view content) {
   const std::wstring target = to_wide_path(path);
+  const std::string failure = "could not write " + path;
   // Windows does not move a file over a read-only one, and neither does Wine here.
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    trace_error(*this, failure, ERROR_ACCESS_DENIED);
+    return false;
+  }
   const std::wstring temporary = to_wide_path(temporary_file_path(path, GetCurrentProcessId()));
   {
     UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
-    if (!file) return false;
+    if (!file) {
+      trace_error(*this, failure, GetLastError());
+      return false;
+    }
     DWORD written = 0;
     const bool complete = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
                           written == content.size() && FlushFileBuffers(file.get());
     if (!complete) {
+      const DWORD error = GetLastError();
       file.reset();
       DeleteFileW(temporary.c_str());
+      trace_error(*this, failure, error);
       return false;
     }
   }
   if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
+    trace_error(*this, failure, error);
     return false;
   }
   return true;
 }
 
 bool SystemPlatform::delete_file(const std::string& path) {
-  return DeleteFileW(to_wide_path(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (DeleteFileW(to_wide_path(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+  trace_error(*this, "could not delete " + path, GetLastError());
+  return false;
 }
 
 std::vector<std::string> SystemPlatform::list_files(const std::string& folder) const {

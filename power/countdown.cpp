@@ -33,6 +33,7 @@ void Countdown::stop() {
 void Countdown::step() {
   timer_.reset();
   const std::int64_t remaining = seconds_ - steps_;
+  shown_ = remaining;
   show_(remaining);
   if (remaining <= 0) {
     fire_now();

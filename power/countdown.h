@@ -33,6 +33,8 @@ class Countdown {
   void stop();
 
   State state() const { return state_; }
+  // The count shown last since the start: the seconds that were left when it fired or stopped.
+  std::int64_t shown() const { return shown_; }
 
  private:
   void step();
@@ -45,6 +47,7 @@ class Countdown {
   PowerAction action_ = PowerAction::shutdown;
   std::int64_t seconds_ = 0;
   std::int64_t steps_ = 0;
+  std::int64_t shown_ = 0;
   Scheduler::Clock::time_point started_{};
   std::optional<Scheduler::TimerId> timer_;
 };

@@ -17,4 +17,8 @@ ProcessStart execute_local_power_action(PowerAction action, Platform& platform) 
   return platform.start_process(join_path(folder, "shutdown.exe"), std::string(traits_of(action).arguments));
 }
 
+std::string power_command_line(PowerAction action, const Platform& platform) {
+  return quoted_command_line(join_path(platform.system_folder(), "shutdown.exe"), traits_of(action).arguments);
+}
+
 }  // namespace marquell

@@ -53,5 +53,7 @@ bool is_announced_count(std::int64_t count, std::int64_t start);
 // Starts shutdown.exe from the system folder, by its full path, so no file of that name in the
 // current or the program's folder can stand in for it. Does not wait for it.
 ProcessStart execute_local_power_action(PowerAction action, Platform& platform);
+// The command line that execute_local_power_action starts: "C:\Windows\system32\shutdown.exe" /s /t 0.
+std::string power_command_line(PowerAction action, const Platform& platform);
 
 }  // namespace marquell

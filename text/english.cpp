@@ -53,11 +53,43 @@ constexpr NamedText TEXTS[] = {
      "  --quit            end the widget running in this session\n"
      "  --remove-startup  stop starting at logon (launcher and file), then end the widget\n"
      "  --first-logon     put the logon launcher in place unless switched off (run by Active Setup)\n"
+     "  --status          print the settings in effect and where each comes from, the settings file,\n"
+     "                    the policy values, the start at logon and the widget of this session\n"
+     "  --status --json   the same as one JSON object\n"
      "  --version         print the version\n"
      "  --help            print this help\n"
-     "Exit status: 0 done; 1 no widget was running (--quit, --remove-startup);\n"
+     "Exit status: 0 done; 1 no widget was running (--quit, --remove-startup),\n"
+     "             or the settings file cannot be read (--status);\n"
      "             2 unknown option; 3 the widget did not end, or the launcher or file could not be changed"},
     {TextId::unknown_option, "marquell.exe: unknown option \"{option}\""},
+
+    {TextId::status_file, "Settings file: {path}"},
+    {TextId::status_file_canonical, "read, in canonical form"},
+    {TextId::status_file_not_canonical, "read, not in canonical form: the widget writes it so at its next reload"},
+    {TextId::status_file_invalid, "invalid (not JSON, or not UTF-8): the widget keeps it as {copy} and uses the defaults"},
+    {TextId::status_file_too_large, "larger than 16 MiB: the widget leaves it as it is and uses the defaults"},
+    {TextId::status_file_held,
+     "cannot be read: another program holds it, or access is denied; the widget shows the defaults and changes nothing"},
+    {TextId::status_file_missing, "missing: the widget writes the defaults"},
+    {TextId::status_file_read_only, "read-only: the widget follows it but never replaces it"},
+    {TextId::status_refused_copy, "a file refused earlier is kept as {path}"},
+    {TextId::status_record, "Record in effect:"},
+    {TextId::status_value, "{key}: {value} ({source})"},
+    {TextId::status_from_file, "from the file"},
+    {TextId::status_from_user_policy, "user policy"},
+    {TextId::status_from_machine_policy, "machine policy"},
+    {TextId::status_from_default, "default"},
+    {TextId::status_detected, "detected"},
+    {TextId::status_policies, "Policy values set:"},
+    {TextId::status_no_policies, "Policy values set: none"},
+    {TextId::status_policy, "{hive} {name}: {value}, {verdict}"},
+    {TextId::status_policy_in_effect, "in effect"},
+    {TextId::status_policy_overridden, "accepted, but the machine's value applies"},
+    {TextId::status_policy_rejected, "not accepted"},
+    {TextId::status_launcher_on, "Start at logon: on"},
+    {TextId::status_launcher_off, "Start at logon: off"},
+    {TextId::status_widget_running, "Widget: runs in this session, process {process}"},
+    {TextId::status_widget_not_running, "Widget: not running in this session"},
 };
 
 std::size_t english_plural_form(std::uint64_t count) { return count == 1 ? 0 : 1; }

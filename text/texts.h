@@ -62,8 +62,35 @@ enum class TextId : unsigned char {
   version,
   usage,
   unknown_option,
+  // --status
+  status_file,
+  status_file_canonical,
+  status_file_not_canonical,
+  status_file_invalid,
+  status_file_too_large,
+  status_file_held,
+  status_file_missing,
+  status_file_read_only,
+  status_refused_copy,
+  status_record,
+  status_value,
+  status_from_file,
+  status_from_user_policy,
+  status_from_machine_policy,
+  status_from_default,
+  status_detected,
+  status_policies,
+  status_no_policies,
+  status_policy,
+  status_policy_in_effect,
+  status_policy_overridden,
+  status_policy_rejected,
+  status_launcher_on,
+  status_launcher_off,
+  status_widget_running,
+  status_widget_not_running,
 };
-inline constexpr std::size_t TEXT_COUNT = static_cast<std::size_t>(TextId::unknown_option) + 1;
+inline constexpr std::size_t TEXT_COUNT = static_cast<std::size_t>(TextId::status_widget_not_running) + 1;
 
 using TextTable = std::array<std::string_view, TEXT_COUNT>;
 

@@ -31,17 +31,21 @@ ScreenRect screen_for(const CustomPosition& saved) {
 
 }  // namespace
 
-Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language)
+Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
+                   const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), store_(platform),
+      audit_(platform, events), file_health_(audit_, store_.location().file, store_.location().refused_copy),
       countdown_(
           scheduler, [this](std::int64_t seconds) { show_count(seconds); },
-          [this](PowerAction action) { watch_power_command(action, execute_local_power_action(action, platform_)); }) {
+          [this](PowerAction action) { run_power_command(action); }) {
   const LoadedConfig loaded = store_.load_config();
+  file_health_.loaded(loaded);
   take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
   root_.set_listener(this);
   if (loaded.read) apply_record_to_desktop();
-  root_.make_transparent();  // without the key the face shows on a near-black square
+  // Without the key the face shows on a near-black square.
+  if (!root_.make_transparent()) platform_.trace("the window system refused the transparent colour key");
   build_main_view();
   position_window();
   ShowWindow(root_.hwnd(), SW_SHOWNOACTIVATE);
@@ -53,6 +57,7 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, c
 }
 
 Marquell::~Marquell() {
+  report_warning_end(WarningEnd::widget_ended);
   countdown_.stop();
   if (refresh_job_) scheduler_.cancel(*refresh_job_);
   if (flash_job_) scheduler_.cancel(*flash_job_);
@@ -88,12 +93,14 @@ void Marquell::position_window() {
 void Marquell::refresh() {
   refresh_job_.reset();
   LoadedConfig fresh = store_.load_config();
+  file_health_.loaded(fresh);
   PolicyValues policies = read_policies(platform_);
   // The file is followed also when it cannot be written back. A change made here that could not be
   // saved stays until the file itself changes.
   const bool file_changed = fresh.read && fresh.changed;
   if (file_changed || policies != policies_) {
     const ui::RedrawHold hold(root_.hwnd());
+    report_warning_end(file_changed ? WarningEnd::file_changed : WarningEnd::policy_changed);
     take(file_changed ? std::move(fresh.config) : user_config_, std::move(policies));
     countdown_.stop();
     tear_down_views();  // before always-on-top: a window cannot go on top while it owns one that is not
@@ -153,13 +160,13 @@ void Marquell::end_drag() {
   const POINT origin = root_.position();
   user_config_.custom_position = {true, origin.x, origin.y};
   take(user_config_, policies_);
-  (void)store_.save_config(user_config_);  // an unwritable file must not stop the widget
+  file_health_.saved(store_.save_config(user_config_));  // an unwritable file must not stop the widget
 }
 
 void Marquell::rebuild_view() {
   if (warning_view_) {
     // Counting or fired, the warning comes back as it stood.
-    show_warning_view(warning_view_->action(), countdown_start(config_));
+    show_warning_view(warning_view_->action(), countdown_start(config_), warning_view_->notes());
   } else {
     // No teardown: an open settings window keeps what the user typed.
     auto settings = std::move(settings_window_);
@@ -227,7 +234,7 @@ void Marquell::toggle_startup() {
   user_config_.start_with_windows = enabled;
   take(user_config_, policies_);
   set_start_with_windows(platform_, enabled);
-  (void)store_.save_config(user_config_);
+  file_health_.saved(store_.save_config(user_config_));
   main_view_->set_startup_enabled(enabled);
 }
 
@@ -235,8 +242,10 @@ void Marquell::build_warning_view(PowerAction action) {
   const ui::RedrawHold hold(root_.hwnd());
   tear_down_views();
   countdown_.stop();
-  show_warning_view(action, countdown_start(config_));
+  const WarningFacts facts = warning_facts(action);
+  show_warning_view(action, countdown_start(config_), warning_notes(facts));
   position_window();
+  audit_.warning_opened(facts);
   if (warning_view_->typed_name_entry()) {
     show_count(countdown_start(config_));  // it counts once the name is typed
   } else {
@@ -252,20 +261,20 @@ void Marquell::typed_name_changed() {
   }
 }
 
-void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) {
+void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count, std::vector<std::wstring> notes) {
   // Built again for a new scale, the warning keeps what it showed.
   const WarningView* old = warning_view_.get();
   const std::wstring count = old ? old->count() : L"";
   const std::wstring failure = old ? old->failure() : L"";
   const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : L"";
-  std::vector<std::wstring> notes = old ? old->notes() : warning_notes();
   main_view_.reset();
   const bool guarded = policies_.number(Policy::require_typed_name) == 1u;
   WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
                              to_wide(countdown_text(language_, widest_count)), std::move(notes),
                              guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L""};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
-                                                [this] { abort_action(); }, [this] { run_pending_action(); },
+                                                [this] { end_warning(WarningEnd::abort_button); },
+                                                [this] { run_pending_action(); },
                                                 [this] { typed_name_changed(); });
   warning_view_->set_count(count);
   warning_view_->show_failure(failure);
@@ -281,35 +290,55 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
 void Marquell::show_count(std::int64_t seconds) {
   if (!warning_view_) return;
   // Someone may have signed in since the last step.
-  if (warning_view_->set_notes(warning_notes())) position_window();
+  if (warning_view_->set_notes(warning_notes(warning_facts(warning_view_->action())))) position_window();
   warning_view_->set_count(to_wide(countdown_text(language_, seconds)));
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
   if (is_announced_count(seconds, countdown_start(config_))) root_.announce();
 }
 
-std::vector<std::wstring> Marquell::warning_notes() const {
+WarningFacts Marquell::warning_facts(PowerAction action) const {
+  return {action, countdown_start(config_), policies_.number(Policy::require_typed_name) == 1u,
+          platform_.other_session_users(), platform_.remote_client_name()};
+}
+
+std::vector<std::wstring> Marquell::warning_notes(const WarningFacts& facts) const {
   std::vector<std::wstring> notes;
-  if (const std::string others = other_users_line(language_, platform_.other_session_users()); !others.empty()) {
+  if (const std::string others = other_users_line(language_, facts.other_users); !others.empty()) {
     notes.push_back(to_wide(others));
   }
-  if (const auto client = platform_.remote_client_name()) {
-    notes.push_back(to_wide(remote_session_line(language_, *client)));
-  }
+  if (facts.remote_client) notes.push_back(to_wide(remote_session_line(language_, *facts.remote_client)));
   return notes;
 }
 
-void Marquell::abort_action() {
+void Marquell::abort_action() { end_warning(WarningEnd::escape_key); }
+
+void Marquell::end_warning(WarningEnd how) {
   const ui::RedrawHold hold(root_.hwnd());
+  report_warning_end(how);
   countdown_.stop();
   build_main_view();
   position_window();
 }
 
+void Marquell::report_warning_end(WarningEnd how) {
+  if (!warning_view_ || countdown_.state() == Countdown::State::fired) return;
+  // With the typed-name guard the count may not have started yet.
+  const std::int64_t left =
+      countdown_.state() == Countdown::State::counting ? countdown_.shown() : countdown_start(config_);
+  audit_.warning_ended(warning_view_->action(), how, left);
+}
+
 void Marquell::run_pending_action() { countdown_.fire_now(); }
+
+void Marquell::run_power_command(PowerAction action) {
+  ProcessStart start = execute_local_power_action(action, platform_);
+  if (start.process) audit_.command_started(action, countdown_.shown(), power_command_line(action, platform_));
+  watch_power_command(action, std::move(start));
+}
 
 void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
   if (!start.process) {
-    show_power_failure(action, {start.error, false});
+    power_command_failed(action, {start.error, false});
     return;
   }
   power_command_ = std::move(start.process);
@@ -317,13 +346,19 @@ void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
     power_command_watch_.reset();
     const std::optional<std::uint32_t> status = power_command_->exit_status();
     power_command_.reset();
-    if (status && *status != 0) show_power_failure(action, {*status, true});
+    if (status && *status != 0) power_command_failed(action, {*status, true});
   });
 }
 
-void Marquell::show_power_failure(PowerAction action, const PowerFailure& failure) {
+void Marquell::power_command_failed(PowerAction action, const PowerFailure& failure) {
+  const std::optional<std::string> text = platform_.error_text(failure.code);
+  if (failure.exited) {
+    audit_.command_failed(action, failure.code, text);
+  } else {
+    audit_.command_not_started(action, failure.code, text);
+  }
   if (!warning_view_) return;
-  const std::string line = power_failure_line(language_, action, failure, platform_.error_text(failure.code));
+  const std::string line = power_failure_line(language_, action, failure, text);
   if (!warning_view_->show_failure(to_wide(line))) return;
   position_window();
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
@@ -369,7 +404,9 @@ void Marquell::save_settings() {
   }
   updated.start_with_windows = values.start_with_windows;
   if (!policies_.is_set(Policy::always_on_top)) updated.always_on_top = values.always_on_top;
-  if (!store_.save_config(updated)) {
+  const bool saved = store_.save_config(updated);
+  file_health_.saved(saved);
+  if (!saved) {
     // The change holds in memory; the window stays open with what the user typed and says why.
     take(normalize_config(updated, user_config_.hostname), policies_);
     apply_record_to_desktop();

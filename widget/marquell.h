@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "audit/events.h"
 #include "config/config_store.h"
 #include "config/policy.h"
 #include "platform/scheduler.h"
@@ -32,13 +33,15 @@ class Marquell final : private RootWindow::Listener {
  public:
   // Loads the record, applies it and shows the plaque, then runs the first reload at once. While
   // the file cannot be read, the plaque shows the defaults and nothing outside the widget changes.
-  // Every text it shows is in `language`.
-  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language = ENGLISH);
+  // Every text it shows is in `language`; each step of a power warning and each trouble with the
+  // settings file goes to `events`.
+  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
+           const Language& language = ENGLISH);
   ~Marquell();
   Marquell(const Marquell&) = delete;
   Marquell& operator=(const Marquell&) = delete;
 
-  // ABORT and Escape, whatever view shows.
+  // Escape, whatever view shows; ABORT does the same.
   void abort_action();
 
   // The record the widget runs on: the file's with the policy values over it.
@@ -81,16 +84,23 @@ class Marquell final : private RootWindow::Listener {
   void run_pending_action();
   void open_settings();
   void save_settings();
-  void show_warning_view(PowerAction action, std::int64_t widest_count);
+  void show_warning_view(PowerAction action, std::int64_t widest_count, std::vector<std::wstring> notes);
+  // Back to the plaque from the warning or the plaque itself.
+  void end_warning(WarningEnd how);
+  // A warning that has not acted ends, for the log.
+  void report_warning_end(WarningEnd how);
   // With the typed-name guard: the count starts once the entry holds the machine's name.
   void typed_name_changed();
   // One count of the countdown, on the warning and to a screen reader, with the notes counted again.
   void show_count(std::int64_t seconds);
-  // Who else is signed in and whether this is a remote session, as lines for the warning.
-  std::vector<std::wstring> warning_notes() const;
-  // The power command runs on; the warning tells if it could not start or exited with a failure.
+  // Who else is signed in and whether this is a remote session, and the lines they give the warning.
+  WarningFacts warning_facts(PowerAction action) const;
+  std::vector<std::wstring> warning_notes(const WarningFacts& facts) const;
+  // Starts the power command and watches it; the warning tells if it could not start or exited
+  // with a failure.
+  void run_power_command(PowerAction action);
   void watch_power_command(PowerAction action, ProcessStart start);
-  void show_power_failure(PowerAction action, const PowerFailure& failure);
+  void power_command_failed(PowerAction action, const PowerFailure& failure);
   void stop_watching_power_command();
   // The launcher and always-on-top as the record says.
   void apply_record_to_desktop();
@@ -101,6 +111,8 @@ class Marquell final : private RootWindow::Listener {
   Scheduler& scheduler_;
   const Language& language_;
   ConfigStore store_;
+  AuditLog audit_;
+  SettingsFileHealth file_health_;
   std::unique_ptr<ui::FolderWatch> folder_watch_;
   MachineConfig user_config_;
   PolicyValues policies_;

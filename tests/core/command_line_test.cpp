@@ -11,6 +11,7 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
     std::vector<std::string> arguments;
     Command command;
     std::string unknown;
+    bool json = false;
   };
   const Case cases[] = {
       {{}, Command::run_widget, ""},
@@ -21,6 +22,13 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
       {{"--help"}, Command::help, ""},
       {{"-h"}, Command::help, ""},
       {{"/?"}, Command::help, ""},
+      {{"--status"}, Command::status, ""},
+      {{"--status", "--json"}, Command::status, "", true},
+      {{"--json"}, Command::unknown_option, "--json"},
+      {{"--json", "--status"}, Command::unknown_option, "--status"},
+      {{"--status", "--JSON"}, Command::unknown_option, "--JSON"},
+      {{"--status", "--json", "--json"}, Command::unknown_option, "--json"},
+      {{"--quit", "--json"}, Command::unknown_option, "--json"},
       {{"--QUIT"}, Command::unknown_option, "--QUIT"},
       {{"--quit=now"}, Command::unknown_option, "--quit=now"},
       {{""}, Command::unknown_option, ""},
@@ -32,13 +40,14 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
     const CommandLine parsed = parse_command_line(c.arguments);
     EXPECT_EQ(parsed.command, c.command) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(parsed.unknown, c.unknown) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.json, c.json) << ::testing::PrintToString(c.arguments);
   }
 }
 
 TEST(CommandLine, TextsNameTheVersionTheOptionsAndTheUnknownArgument) {
   const std::string nl(TEXT_LINE_ENDING);
   EXPECT_EQ(version_text(ENGLISH), "Tavrolen Marquell 1.0.0" + nl);
-  for (const char* option : {"--quit", "--remove-startup", "--first-logon", "--version", "--help"}) {
+  for (const char* option : {"--quit", "--remove-startup", "--first-logon", "--status", "--json", "--version", "--help"}) {
     EXPECT_NE(usage_text(ENGLISH).find(option), std::string::npos) << option;
   }
   EXPECT_EQ(unknown_option_text(ENGLISH, "--frob"), "marquell.exe: unknown option \"--frob\"" + nl + usage_text(ENGLISH));

@@ -59,8 +59,13 @@ class TestPlatform : public SystemPlatform {
   bool high_contrast_on = false;
   std::string executable = "C:\\Program Files\\Marquell\\marquell.exe";
   std::optional<std::string> ansi_encoding;
-  // What RegGetValueW finds, by hive, key and value name.
+  // What RegGetValueW finds, by hive, key and value name; and values of other types, by their type.
   std::map<std::tuple<RegistryHive, std::string, std::string>, RegistryValue> registry;
+  std::map<std::tuple<RegistryHive, std::string, std::string>, std::string> other_registry_types;
+  std::string user = "WS-01\\anna";
+  std::uint32_t session = 2;
+  // Every line traced, without the prefix.
+  mutable std::vector<std::string> traces;
   std::vector<std::string> other_users;
   std::optional<std::string> remote_client;
 
@@ -78,11 +83,27 @@ class TestPlatform : public SystemPlatform {
     if (found == registry.end() || type_of(found->second) != type) return std::nullopt;
     return found->second;
   }
+  std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
+                                                 std::string_view name) const override {
+    const std::tuple<RegistryHive, std::string, std::string> place{hive, std::string(key), std::string(name)};
+    if (const auto other = other_registry_types.find(place); other != other_registry_types.end()) return other->second;
+    const auto found = registry.find(place);
+    if (found == registry.end()) return std::nullopt;
+    return type_of(found->second) == RegistryType::text ? "REG_SZ" : "REG_DWORD";
+  }
+  std::string user_name() const override { return user; }
+  std::uint32_t session_id() const override { return session; }
+  void trace(std::string_view text) const override { traces.emplace_back(text); }
   void set_policy(RegistryHive hive, std::string_view name, RegistryValue value) {
     registry[{hive, std::string(POLICY_KEY), std::string(name)}] = std::move(value);
   }
   void remove_policy(RegistryHive hive, std::string_view name) {
     registry.erase({hive, std::string(POLICY_KEY), std::string(name)});
+    other_registry_types.erase({hive, std::string(POLICY_KEY), std::string(name)});
+  }
+  // A value of a type that no policy reads, such as "REG_BINARY".
+  void set_policy_of_type(RegistryHive hive, std::string_view name, std::string type) {
+    other_registry_types[{hive, std::string(POLICY_KEY), std::string(name)}] = std::move(type);
   }
   bool high_contrast() const override { return high_contrast_on; }
   std::string executable_path() const override { return executable; }

@@ -65,7 +65,7 @@ TEST_F(SessionTest, ACloseFromAnotherProgramOrTheEndOfTheSessionEndsTheWidget) {
   for (const Case& c : {Case{WM_ENDSESSION, FALSE, false}, Case{WM_CLOSE, 0, true}, Case{WM_ENDSESSION, TRUE, true}}) {
     const auto window = ui::make_window<RootWindow>();
     ASSERT_TRUE(window);
-    Marquell marquell(*window, platform, clock);
+    Marquell marquell(*window, platform, clock, events);
     SendMessageW(window->hwnd(), c.message, c.wparam, 0);
     pump_messages();
     EXPECT_EQ(window->exists(), !c.ends) << c.message;

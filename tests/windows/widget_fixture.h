@@ -9,6 +9,7 @@
 #include "config/json.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
+#include "support/recording_events.h"
 #include "support/test_platform.h"
 #include "support/virtual_clock.h"
 #include "widget/marquell.h"
@@ -161,7 +162,7 @@ class MarquellTest : public ::testing::Test {
   }
 
   Marquell& start() {
-    widget = std::make_unique<Marquell>(root, platform, clock);
+    widget = std::make_unique<Marquell>(root, platform, clock, events);
     return *widget;
   }
   std::string config_file() const { return locate_config(platform).file; }
@@ -211,6 +212,7 @@ class MarquellTest : public ::testing::Test {
   testing::ScratchFolder scratch;
   testing::VirtualClock clock;
   RecordingPlatform platform{clock};
+  testing::RecordingEventSink events;
   std::unique_ptr<RootWindow> root_window = ui::make_window<RootWindow>();
   RootWindow& root = *root_window;
   std::unique_ptr<Marquell> widget;

@@ -1,0 +1,137 @@
+#include "audit/events.h"
+
+namespace marquell {
+namespace {
+
+std::string_view action_name(PowerAction action) {
+  switch (action) {
+    case PowerAction::shutdown:
+      return "shutdown";
+    case PowerAction::restart:
+      return "restart";
+  }
+  return "";
+}
+
+std::string_view end_name(WarningEnd how) {
+  switch (how) {
+    case WarningEnd::abort_button:
+      return "ABORT";
+    case WarningEnd::escape_key:
+      return "Escape";
+    case WarningEnd::file_changed:
+      return "a change of the settings file";
+    case WarningEnd::policy_changed:
+      return "a change of policy";
+    case WarningEnd::widget_ended:
+      return "the end of the widget";
+  }
+  return "";
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+}  // namespace
+
+void AuditLog::report(EventId id, EventType type, std::initializer_list<std::string_view> strings) {
+  if (!origin_) {
+    origin_ = {detected_machine_defaults(detect_machine_name(platform_)).display_name, platform_.user_name(),
+               std::to_string(platform_.session_id())};
+  }
+  Event event{id, type, *origin_};
+  for (const std::string_view text : strings) event.strings.emplace_back(text);
+  sink_.report(event);
+}
+
+void AuditLog::warning_opened(const WarningFacts& facts) {
+  report(EventId::warning_opened, EventType::information,
+         {action_name(facts.action), std::to_string(facts.seconds), facts.typed_name_guard ? "yes" : "no",
+          std::to_string(facts.other_users.size()), joined(facts.other_users),
+          facts.remote_client ? "remote" : "local", facts.remote_client.value_or("")});
+}
+
+void AuditLog::warning_ended(PowerAction action, WarningEnd how, std::int64_t seconds_left) {
+  report(EventId::warning_ended, EventType::information,
+         {action_name(action), end_name(how), std::to_string(seconds_left)});
+}
+
+void AuditLog::command_started(PowerAction action, std::int64_t seconds_left, std::string_view command_line) {
+  report(EventId::command_started, EventType::information,
+         {action_name(action), seconds_left > 0 ? "CONFIRM" : "the end of the countdown",
+          std::to_string(seconds_left), command_line});
+}
+
+void AuditLog::command_not_started(PowerAction action, std::uint32_t error, const std::optional<std::string>& text) {
+  report(EventId::command_not_started, EventType::error,
+         {action_name(action), std::to_string(error), text.value_or("")});
+}
+
+void AuditLog::command_failed(PowerAction action, std::uint32_t exit_status, const std::optional<std::string>& text) {
+  report(EventId::command_failed, EventType::error,
+         {action_name(action), std::to_string(exit_status), text.value_or("")});
+}
+
+void AuditLog::windows_shutdown_refused(WindowsEnding ending) {
+  report(EventId::windows_shutdown_refused, EventType::warning,
+         {ending == WindowsEnding::sign_out ? "sign-out" : "shutdown or restart"});
+}
+
+void AuditLog::settings_file_refused(std::string_view path, std::string_view copy) {
+  report(EventId::settings_file_refused, EventType::warning, {path, copy});
+}
+
+void AuditLog::settings_file_left(std::string_view path) {
+  report(EventId::settings_file_left, EventType::warning, {path});
+}
+
+void AuditLog::settings_file_held(std::string_view path) {
+  report(EventId::settings_file_held, EventType::warning, {path});
+}
+
+void AuditLog::settings_file_unwritable(std::string_view path) {
+  report(EventId::settings_file_unwritable, EventType::warning, {path});
+}
+
+void AuditLog::settings_file_usable(std::string_view path) {
+  report(EventId::settings_file_usable, EventType::information, {path});
+}
+
+void SettingsFileHealth::loaded(const LoadedConfig& loaded) {
+  const bool was_troubled = troubled();
+  if (!loaded.read) {
+    if (!held_) log_.settings_file_held(path_);
+    held_ = true;
+    return;
+  }
+  held_ = false;
+  if (loaded.refusal == LoadedConfig::Refusal::kept) log_.settings_file_refused(path_, refused_copy_);
+  if (loaded.refusal == LoadedConfig::Refusal::left && !left_) log_.settings_file_left(path_);
+  left_ = loaded.refusal == LoadedConfig::Refusal::left;
+  if (loaded.write_failed || loaded.written) wrote(loaded.written);
+  check_usable(was_troubled);
+}
+
+void SettingsFileHealth::saved(bool written) {
+  if (held_) return;  // nothing is written while the file is held: that is no other trouble
+  const bool was_troubled = troubled();
+  wrote(written);
+  check_usable(was_troubled);
+}
+
+void SettingsFileHealth::wrote(bool written) {
+  if (!written && !unwritable_) log_.settings_file_unwritable(path_);
+  unwritable_ = !written;
+}
+
+void SettingsFileHealth::check_usable(bool was_troubled) {
+  if (was_troubled && !troubled()) log_.settings_file_usable(path_);
+}
+
+}  // namespace marquell

@@ -1,0 +1,43 @@
+#include "platform/win32_event_log.h"
+
+#include "platform/win32_text.h"
+#include "platform/win32_token.h"
+
+namespace marquell {
+namespace {
+
+WORD event_log_type(EventType type) {
+  switch (type) {
+    case EventType::information:
+      return EVENTLOG_INFORMATION_TYPE;
+    case EventType::warning:
+      return EVENTLOG_WARNING_TYPE;
+    case EventType::error:
+      return EVENTLOG_ERROR_TYPE;
+  }
+  return EVENTLOG_INFORMATION_TYPE;
+}
+
+}  // namespace
+
+void SystemEventLog::report(const Event& event) {
+  if (!source_) {
+    source_.reset(RegisterEventSourceW(nullptr, to_wide(EVENT_SOURCE).c_str()));
+    if (!source_) {
+      platform_.trace("could not open the event log for event " + std::to_string(static_cast<int>(event.id)));
+      return;
+    }
+    user_ = current_token_user();
+  }
+  std::vector<std::wstring> strings;
+  for (const std::string& text : event.strings) strings.push_back(to_wide(text));
+  std::vector<const wchar_t*> pointers;
+  for (const std::wstring& text : strings) pointers.push_back(text.c_str());
+  PSID user = user_.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+  if (!ReportEventW(source_.get(), event_log_type(event.type), 0, static_cast<DWORD>(event.id), user,
+                    static_cast<WORD>(pointers.size()), 0, pointers.data(), nullptr)) {
+    platform_.trace("could not write event " + std::to_string(static_cast<int>(event.id)) + " to the event log");
+  }
+}
+
+}  // namespace marquell
