@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/startup_commands.h"
 #include "app/status.h"
+#include "config/json.h"
 #include "config/config_store.h"
 #include "platform/win32_event_log.h"
 #include "platform/win32_process.h"
@@ -40,10 +41,11 @@ int run_widget(marquell::Platform& platform, const marquell::Language& language)
 int print_status(const marquell::Platform& platform, const marquell::Language& language, bool json) {
   marquell::SystemWidgetSession session;
   const auto widget = session.find_widget();
-  const marquell::Status status =
+  const marquell::JsonValue status =
       marquell::read_status(platform, widget ? std::optional<std::uint32_t>(widget->process_id) : std::nullopt);
   marquell::write_to_console(marquell::ConsoleStream::output,
-                             json ? marquell::status_json(status) : marquell::status_text(language, status));
+                             json ? marquell::format_json(status, marquell::TEXT_LINE_ENDING)
+                                  : marquell::status_text(language, status));
   return marquell::status_exit_code(status);
 }
 
