@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "audit/events.h"
+#include "config/config_store.h"
+#include "support/recording_events.h"
+#include "support/test_platform.h"
+
+namespace marquell {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
+  testing::TestPlatform platform;
+  platform.environment["COMPUTERNAME"] = "ws-01";
+  testing::RecordingEventSink sink;
+  AuditLog log(platform, sink);
+  const Strings who = {"WS-01", "WS-01\\anna", "2"};
+  const auto with = [&who](Strings own) {
+    Strings strings = who;
+    strings.insert(strings.end(), own.begin(), own.end());
+    return strings;
+  };
+  struct Case {
+    std::function<void()> step;
+    Event expected;
+  };
+  const Case cases[] = {
+      {[&] { log.warning_opened({PowerAction::shutdown, 30, false, {}, std::nullopt}); },
+       {EventId::warning_opened, EventType::information, with({"shutdown", "30", "no", "0", "", "local", ""})}},
+      {[&] { log.warning_opened({PowerAction::restart, 45, true, {"bob", "carol"}, "LAPTOP-7"}); },
+       {EventId::warning_opened, EventType::information,
+        with({"restart", "45", "yes", "2", "bob, carol", "remote", "LAPTOP-7"})}},
+      {[&] { log.warning_opened({PowerAction::shutdown, 5, false, {"bob"}, ""}); },
+       {EventId::warning_opened, EventType::information, with({"shutdown", "5", "no", "1", "bob", "remote", ""})}},
+      {[&] { log.warning_ended(PowerAction::shutdown, WarningEnd::abort_button, 12); },
+       {EventId::warning_ended, EventType::information, with({"shutdown", "ABORT", "12"})}},
+      {[&] { log.warning_ended(PowerAction::restart, WarningEnd::escape_key, 1); },
+       {EventId::warning_ended, EventType::information, with({"restart", "Escape", "1"})}},
+      {[&] { log.warning_ended(PowerAction::restart, WarningEnd::file_changed, 20); },
+       {EventId::warning_ended, EventType::information, with({"restart", "a change of the settings file", "20"})}},
+      {[&] { log.warning_ended(PowerAction::restart, WarningEnd::policy_changed, 20); },
+       {EventId::warning_ended, EventType::information, with({"restart", "a change of policy", "20"})}},
+      {[&] { log.warning_ended(PowerAction::shutdown, WarningEnd::widget_ended, 3); },
+       {EventId::warning_ended, EventType::information, with({"shutdown", "the end of the widget", "3"})}},
+      {[&] { log.command_started(PowerAction::shutdown, 17, "\"C:\\windows\\system32\\shutdown.exe\" /s /t 0"); },
+       {EventId::command_started, EventType::information,
+        with({"shutdown", "CONFIRM", "17", "\"C:\\windows\\system32\\shutdown.exe\" /s /t 0"})}},
+      {[&] { log.command_started(PowerAction::restart, 0, "\"C:\\windows\\system32\\shutdown.exe\" /r /t 0"); },
+       {EventId::command_started, EventType::information,
+        with({"restart", "the end of the countdown", "0", "\"C:\\windows\\system32\\shutdown.exe\" /r /t 0"})}},
+      {[&] { log.command_not_started(PowerAction::shutdown, 5, "Access is denied."); },
+       {EventId::command_not_started, EventType::error, with({"shutdown", "5", "Access is denied."})}},
+      {[&] { log.command_failed(PowerAction::restart, 1190, std::nullopt); },
+       {EventId::command_failed, EventType::error, with({"restart", "1190", ""})}},
+      {[&] { log.windows_shutdown_refused(WindowsEnding::shutdown_or_restart); },
+       {EventId::windows_shutdown_refused, EventType::warning, with({"shutdown or restart"})}},
+      {[&] { log.windows_shutdown_refused(WindowsEnding::sign_out); },
+       {EventId::windows_shutdown_refused, EventType::warning, with({"sign-out"})}},
+      {[&] { log.settings_file_refused("C:\\p\\machine_status.json", "C:\\p\\machine_status.json.invalid"); },
+       {EventId::settings_file_refused, EventType::warning,
+        with({"C:\\p\\machine_status.json", "C:\\p\\machine_status.json.invalid"})}},
+      {[&] { log.settings_file_left("C:\\p\\machine_status.json"); },
+       {EventId::settings_file_left, EventType::warning, with({"C:\\p\\machine_status.json"})}},
+      {[&] { log.settings_file_held("C:\\p\\machine_status.json"); },
+       {EventId::settings_file_held, EventType::warning, with({"C:\\p\\machine_status.json"})}},
+      {[&] { log.settings_file_unwritable("C:\\p\\machine_status.json"); },
+       {EventId::settings_file_unwritable, EventType::warning, with({"C:\\p\\machine_status.json"})}},
+      {[&] { log.settings_file_usable("C:\\p\\machine_status.json"); },
+       {EventId::settings_file_usable, EventType::information, with({"C:\\p\\machine_status.json"})}},
+  };
+  for (const Case& c : cases) {
+    sink.events.clear();
+    c.step();
+    ASSERT_EQ(sink.events.size(), 1u) << static_cast<int>(c.expected.id);
+    EXPECT_EQ(sink.events[0], c.expected) << static_cast<int>(c.expected.id);
+  }
+}
+
+// The file can be held by another program, and writes can fail, as the test says.
+class TroublePlatform : public testing::TestPlatform {
+ public:
+  bool held = false;
+  bool writes_fail = false;
+  FileContent read_file(const std::string& path, std::size_t max_bytes) const override {
+    if (held && path == locate_config(*this).file) return {FileContent::Status::unreadable, {}};
+    return TestPlatform::read_file(path, max_bytes);
+  }
+  bool replace_file(const std::string& path, std::string_view content) override {
+    return !writes_fail && TestPlatform::replace_file(path, content);
+  }
+};
+
+TEST(SettingsFileHealth, EachTroubleIsReportedOnceWhenItStartsAndOnceWhenAllAreOver) {
+  testing::ScratchFolder scratch;
+  TroublePlatform platform;
+  platform.environment["COMPUTERNAME"] = "WS-01";
+  platform.environment["LOCALAPPDATA"] = scratch.path("Local");
+  testing::RecordingEventSink sink;
+  AuditLog log(platform, sink);
+  ConfigStore store(platform);
+  const ConfigLocation& location = store.location();
+  SettingsFileHealth health(log, location.file, location.refused_copy);
+  const auto load = [&] { health.loaded(store.load_config()); };
+  const auto save = [&] { health.saved(store.save_config(MachineConfig{})); };
+  const auto write = [&](std::string_view text) { testing::write_whole_file(location.file, text); };
+
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    std::vector<EventId> reported;
+  };
+  const Step steps[] = {
+      {"the first start writes the file", load, {}},
+      {"a reload of a file in canonical form", load, {}},
+      {"held", [&] { platform.held = true, load(); }, {EventId::settings_file_held}},
+      {"held at the next tries too", [&] { load(), load(); }, {}},
+      {"a save while held is no further trouble", save, {}},
+      {"read again", [&] { platform.held = false, load(); }, {EventId::settings_file_usable}},
+      {"not JSON: kept, and the defaults replace it", [&] { write("not json"), load(); },
+       {EventId::settings_file_refused}},
+      {"refused again after another edit", [&] { write("{,}"), load(); }, {EventId::settings_file_refused}},
+      {"not JSON, and its copy cannot be written", [&] { platform.writes_fail = true, write("[1"), load(), load(); },
+       {EventId::settings_file_left}},
+      {"saves that fail", [&] { save(), save(); }, {EventId::settings_file_unwritable}},
+      {"a good edit that needs no write leaves the write trouble", [&] {
+         write(format_config(normalize_config(JsonValue(JsonObject{}), "WS-01"))), load();
+       }, {}},
+      {"a save that writes ends it", [&] { platform.writes_fail = false, save(); }, {EventId::settings_file_usable}},
+      {"a save that fails", [&] { platform.writes_fail = true, save(); }, {EventId::settings_file_unwritable}},
+      {"a load that writes ends it", [&] { platform.writes_fail = false, write("{}"), load(); },
+       {EventId::settings_file_usable}},
+  };
+  for (const Step& step : steps) {
+    sink.events.clear();
+    step.act();
+    EXPECT_EQ(sink.ids(), step.reported) << step.name;
+    for (const Event& event : sink.events) {
+      EXPECT_EQ(event.strings.at(3), location.file) << step.name;
+      if (event.id == EventId::settings_file_refused) EXPECT_EQ(event.strings.at(4), location.refused_copy);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace marquell

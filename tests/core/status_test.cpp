@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "app/command_line.h"
+#include "app/status.h"
+#include "app/version.h"
+#include "config/config_store.h"
+#include "config/json.h"
+#include "config/policy.h"
+#include "desktop/startup_launcher.h"
+#include "support/test_platform.h"
+
+namespace marquell {
+namespace {
+
+// The file reads as it does while another program holds it open without sharing.
+class HeldFilePlatform : public testing::TestPlatform {
+ public:
+  bool held = false;
+  FileContent read_file(const std::string& path, std::size_t max_bytes) const override {
+    if (held && path == locate_config(*this).file) return {FileContent::Status::unreadable, {}};
+    return TestPlatform::read_file(path, max_bytes);
+  }
+};
+
+class StatusTest : public ::testing::Test {
+ protected:
+  StatusTest() {
+    platform.environment["COMPUTERNAME"] = "WS-01";
+    platform.environment["LOCALAPPDATA"] = scratch.path("Local");
+    platform.environment["APPDATA"] = scratch.path("Roaming");
+  }
+  ~StatusTest() override {
+    std::error_code ignored;
+    std::filesystem::permissions(testing::path_of(file()), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+
+  std::string file() const { return locate_config(platform).file; }
+  void write_file(std::string_view text) {
+    platform.SystemPlatform::create_folders(locate_config(platform).folder);
+    testing::write_whole_file(file(), text);
+  }
+  // What --status --json prints, read back as a script would; and what --status prints.
+  JsonValue json_status(std::optional<std::uint32_t> widget = std::nullopt) {
+    const std::string printed = format_json(read_status(platform, widget), TEXT_LINE_ENDING);
+    const auto parsed = parse_json(printed);
+    EXPECT_TRUE(parsed) << printed;
+    return parsed.value_or(JsonValue());
+  }
+  std::string text_status(std::optional<std::uint32_t> widget = std::nullopt) {
+    return status_text(ENGLISH, read_status(platform, widget));
+  }
+  // Every file and folder under the profile (the test's unless told), with the files' bytes: what
+  // --status must leave as it was.
+  std::map<std::string, std::string> profile(std::optional<std::string> folder = std::nullopt) const {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testing::path_of(folder.value_or(scratch.path())))) {
+      const std::string path = testing::utf8_of(entry.path());
+      found[path] = entry.is_regular_file() ? testing::read_whole_file(path) : "(folder)";
+    }
+    return found;
+  }
+
+  testing::ScratchFolder scratch;
+  HeldFilePlatform platform;
+};
+
+const JsonValue& at(const JsonValue& value, std::string_view key) {
+  const JsonValue* found = value.find(key);
+  EXPECT_TRUE(found) << key;
+  static const JsonValue none;
+  return found ? *found : none;
+}
+
+// key: (value, source) of the record's entries.
+std::map<std::string, std::pair<JsonValue, std::string>> record_of(const JsonValue& status) {
+  std::map<std::string, std::pair<JsonValue, std::string>> record;
+  for (const auto& [key, entry] : at(status, "record").as_object()) {
+    record[key] = {at(entry, "value"), at(entry, "source").as_string()};
+  }
+  return record;
+}
+
+TEST_F(StatusTest, EachValueOfTheFileNamesItsSourceAndTheFileItsState) {
+  write_file(
+      "{\"role\": \"Build box\", \"accent_mode\": \"manual\", \"accent\": \" Red \", \"hostname\": \"elsewhere\","
+      " \"custom_position\": {\"enabled\": true, \"x\": 10, \"y\": 20}, \"safe_shutdown_delay_seconds\": \"soon\","
+      " \"start_with_windows\": false, \"always_on_top\": \"yes\", \"widget_position\": \"default\"}");
+  const auto before = profile();
+  JsonValue status = json_status();
+  EXPECT_EQ(at(at(status, "settings_file"), "state"), JsonValue("not_canonical"));
+  EXPECT_EQ(at(at(status, "settings_file"), "path"), JsonValue(file()));
+  const auto record = record_of(status);
+  const std::map<std::string, std::pair<JsonValue, std::string>> expected = {
+      {"machine_id", {"ws-01", "detected"}},
+      {"display_name", {"WS-01", "detected"}},
+      {"role", {"Build box", "file"}},
+      {"purpose", {"Local machine", "default"}},
+      {"hostname", {"WS-01", "detected"}},
+      {"accent_mode", {"manual", "file"}},
+      {"accent", {"red", "file"}},
+      {"widget_position", {"default", "file"}},
+      {"custom_position", {JsonObject{{"enabled", true}, {"x", 10}, {"y", 20}}, "file"}},
+      {"safe_shutdown_delay_seconds", {30, "default"}},  // not a number of seconds
+      {"start_with_windows", {false, "file"}},
+      {"always_on_top", {false, "default"}},  // not a boolean
+  };
+  EXPECT_EQ(record, expected);
+  // The keys stand in file order.
+  std::vector<std::string> keys;
+  for (const auto& [key, entry] : at(status, "record").as_object()) keys.push_back(key);
+  std::vector<std::string> file_order;
+  const JsonValue any_record = config_to_json(MachineConfig{});
+  for (const auto& [key, value] : any_record.as_object()) file_order.push_back(key);
+  EXPECT_EQ(keys, file_order);
+  EXPECT_EQ(profile(), before);  // --status never writes
+
+  // The same values written in canonical form; a value equal to its default still comes from the file.
+  ConfigStore store(platform);
+  (void)store.load_config();
+  status = json_status();
+  EXPECT_EQ(at(at(status, "settings_file"), "state"), JsonValue("canonical"));
+  EXPECT_EQ(record_of(status)["custom_position"].second, "file");
+  EXPECT_EQ(record_of(status)["purpose"], std::make_pair(JsonValue("Local machine"), std::string("file")));
+  EXPECT_EQ(status_exit_code(read_status(platform, std::nullopt)), EXIT_DONE);
+}
+
+TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
+  ConfigStore store(platform);
+  (void)store.load_config();
+  ASSERT_TRUE(set_start_with_windows(platform, true));
+  platform.set_policy(RegistryHive::local_machine, "Role", std::string("Build server"));
+  platform.set_policy(RegistryHive::current_user, "Role", std::string("Lab PC"));  // the machine's wins
+  platform.set_policy_of_type(RegistryHive::current_user, "Purpose", "REG_BINARY");
+  platform.set_policy(RegistryHive::current_user, "Accent", std::string("red"));
+  platform.set_policy(RegistryHive::local_machine, "CountdownSeconds", std::uint32_t{60});
+  platform.set_policy(RegistryHive::current_user, "CountdownSeconds", std::string("45"));  // not a REG_DWORD
+  platform.set_policy(RegistryHive::local_machine, "AlwaysOnTop", std::uint32_t{7});       // out of range
+  platform.set_policy(RegistryHive::current_user, "AlwaysOnTop", std::uint32_t{1});
+  platform.set_policy(RegistryHive::local_machine, "RequireTypedName", std::uint32_t{1});
+  const auto before = profile();
+
+  const JsonValue status = json_status(4321);
+  const auto record = record_of(status);
+  EXPECT_EQ(record.at("role"), std::make_pair(JsonValue("Build server"), std::string("machine_policy")));
+  EXPECT_EQ(record.at("purpose"), std::make_pair(JsonValue("Local machine"), std::string("file")));
+  EXPECT_EQ(record.at("accent_mode"), std::make_pair(JsonValue("manual"), std::string("user_policy")));
+  EXPECT_EQ(record.at("accent"), std::make_pair(JsonValue("red"), std::string("user_policy")));
+  EXPECT_EQ(record.at("safe_shutdown_delay_seconds"), std::make_pair(JsonValue(60), std::string("machine_policy")));
+  EXPECT_EQ(record.at("always_on_top"), std::make_pair(JsonValue(true), std::string("user_policy")));
+
+  const auto policy = [](const char* hive, const char* name, const char* type, JsonValue value, bool accepted,
+                         bool in_effect) {
+    return JsonValue(JsonObject{{"hive", hive}, {"name", name}, {"type", type}, {"value", std::move(value)},
+                                {"accepted", accepted}, {"in_effect", in_effect}});
+  };
+  const JsonValue policies = JsonArray{
+      policy("HKLM", "Role", "REG_SZ", "Build server", true, true),
+      policy("HKCU", "Role", "REG_SZ", "Lab PC", true, false),
+      policy("HKCU", "Purpose", "REG_BINARY", nullptr, false, false),
+      policy("HKCU", "Accent", "REG_SZ", "red", true, true),
+      policy("HKLM", "CountdownSeconds", "REG_DWORD", 60, true, true),
+      policy("HKCU", "CountdownSeconds", "REG_SZ", "45", false, false),
+      policy("HKLM", "AlwaysOnTop", "REG_DWORD", 7, false, false),
+      policy("HKCU", "AlwaysOnTop", "REG_DWORD", 1, true, true),
+      policy("HKLM", "RequireTypedName", "REG_DWORD", 1, true, true),
+  };
+  EXPECT_EQ(at(status, "policies"), policies);
+  EXPECT_EQ(at(status, "start_at_logon"), JsonValue(true));
+  EXPECT_EQ(at(status, "widget"), JsonValue(JsonObject{{"running", true}, {"process_id", 4321}}));
+  EXPECT_EQ(at(status, "version"), JsonValue(MARQUELL_VERSION_TEXT));
+
+  const std::string nl(TEXT_LINE_ENDING);
+  EXPECT_EQ(text_status(4321),
+            "Tavrolen Marquell " + at(status, "version").as_string() + nl +
+            "Settings file: " + file() + nl +
+            "  read, in canonical form" + nl +
+            "Record in effect:" + nl +
+            "  machine_id: \"ws-01\" (detected)" + nl +
+            "  display_name: \"WS-01\" (detected)" + nl +
+            "  role: \"Build server\" (machine policy)" + nl +
+            "  purpose: \"Local machine\" (from the file)" + nl +
+            "  hostname: \"WS-01\" (detected)" + nl +
+            "  accent_mode: \"manual\" (user policy)" + nl +
+            "  accent: \"red\" (user policy)" + nl +
+            "  widget_position: \"custom\" (from the file)" + nl +
+            "  custom_position: {\"enabled\": false, \"x\": null, \"y\": null} (from the file)" + nl +
+            "  safe_shutdown_delay_seconds: 60 (machine policy)" + nl +
+            "  start_with_windows: true (from the file)" + nl +
+            "  always_on_top: true (user policy)" + nl +
+            "Policy values set:" + nl +
+            "  HKLM Role: REG_SZ \"Build server\", in effect" + nl +
+            "  HKCU Role: REG_SZ \"Lab PC\", accepted, but the machine's value applies" + nl +
+            "  HKCU Purpose: REG_BINARY, not accepted" + nl +
+            "  HKCU Accent: REG_SZ \"red\", in effect" + nl +
+            "  HKLM CountdownSeconds: REG_DWORD 60, in effect" + nl +
+            "  HKCU CountdownSeconds: REG_SZ \"45\", not accepted" + nl +
+            "  HKLM AlwaysOnTop: REG_DWORD 7, not accepted" + nl +
+            "  HKCU AlwaysOnTop: REG_DWORD 1, in effect" + nl +
+            "  HKLM RequireTypedName: REG_DWORD 1, in effect" + nl +
+            "Start at logon: on" + nl +
+            "Widget: runs in this session, process 4321" + nl);
+  EXPECT_EQ(profile(), before);
+}
+
+TEST_F(StatusTest, TheKeysNamedForAPolicyAreTheOnesItsValueChanges) {
+  // A value for each policy unlike the defaults: the keys apply_policies changes with it alone are
+  // those the status gives the policy as their source.
+  const std::pair<std::string_view, RegistryValue> values[] = {
+      {"Role", std::string("Build server")}, {"Purpose", std::string("Nightly")}, {"Accent", std::string("red")},
+      {"CountdownSeconds", std::uint32_t{60}}, {"AlwaysOnTop", std::uint32_t{1}}, {"RequireTypedName", std::uint32_t{1}}};
+  ASSERT_EQ(std::size(values), std::size(POLICIES));
+  const JsonValue defaults = config_to_json(normalize_config(JsonValue(JsonObject{}), "WS-01"));
+  for (const auto& [name, value] : values) {
+    platform.set_policy(RegistryHive::local_machine, name, value);
+    const JsonValue status = json_status();
+    std::vector<std::string> changed, sourced;
+    for (const auto& [key, entry] : at(status, "record").as_object()) {
+      if (at(entry, "value") != at(defaults, key)) changed.push_back(key);
+      if (at(entry, "source") == JsonValue("machine_policy")) sourced.push_back(key);
+    }
+    EXPECT_EQ(changed, sourced) << name;
+    platform.remove_policy(RegistryHive::local_machine, name);
+  }
+}
+
+TEST_F(StatusTest, InvalidHeldReadOnlyAndMissingFilesAreToldApartAndLeftAsTheyAre) {
+  const std::string nl(TEXT_LINE_ENDING);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* state;
+    bool read_only;
+    bool copy_kept;
+    std::vector<std::string> lines;  // under "Settings file:"; {copy} is the refused copy's path
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, "missing", false, false, {"  missing: the widget writes the defaults"}, EXIT_DONE},
+      {"invalid", [this] { write_file("{\"role\": \"x\",}"); }, "invalid", false, false,
+       {"  invalid (not JSON, or not UTF-8): the widget keeps it as {copy} and uses the defaults"}, EXIT_DONE},
+      {"refused earlier",
+       [this] {
+         write_file("not json");
+         ConfigStore(platform).load_config();  // the widget keeps it and writes the defaults
+       },
+       "canonical", false, true, {"  read, in canonical form", "  a file refused earlier is kept as {copy}"},
+       EXIT_DONE},
+      {"held",
+       [this] {
+         write_file(format_config(normalize_config(JsonValue(JsonObject{{"role", "Lab"}}), "WS-01")));
+         platform.held = true;
+       },
+       "held", false, false,
+       {"  cannot be read: another program holds it, or access is denied; the widget shows the defaults and "
+        "changes nothing"},
+       EXIT_UNREADABLE},
+      {"read-only",
+       [this] {
+         write_file(format_config(normalize_config(JsonValue(JsonObject{{"role", "Lab"}}), "WS-01")));
+         std::filesystem::permissions(testing::path_of(file()), std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       },
+       "canonical", true, false, {"  read, in canonical form", "  read-only: the widget follows it but never replaces it"},
+       EXIT_DONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchFolder profile_folder;
+    platform.environment["LOCALAPPDATA"] = profile_folder.path("Local");
+    platform.held = false;
+    const std::string copy = locate_config(platform).refused_copy;
+    c.arrange();
+    const auto before = profile(profile_folder.path());
+
+    const JsonValue status = json_status();
+    const JsonValue& settings_file = at(status, "settings_file");
+    EXPECT_EQ(at(settings_file, "state"), JsonValue(c.state));
+    EXPECT_EQ(at(settings_file, "read_only"), JsonValue(c.read_only));
+    EXPECT_EQ(at(settings_file, "refused_copy"), c.copy_kept ? JsonValue(copy) : JsonValue(nullptr));
+    // What the file cannot give comes from the defaults; the role of a held file is not read.
+    const bool from_file = std::string_view(c.state) == "canonical";
+    EXPECT_EQ(record_of(status)["role"].second, from_file ? "file" : "default");
+    EXPECT_EQ(status_exit_code(read_status(platform, std::nullopt)), c.exit_code);
+
+    const std::string text = text_status();
+    std::string expected_block = "Settings file: " + file() + nl;
+    for (std::string line : c.lines) {
+      if (const auto at = line.find("{copy}"); at != std::string::npos) line.replace(at, 6, copy);
+      expected_block += line + nl;
+    }
+    expected_block += "Record in effect:" + nl;
+    EXPECT_NE(text.find(expected_block), std::string::npos) << text;
+    EXPECT_NE(text.find("Widget: not running in this session" + nl), std::string::npos) << text;
+
+    // Nothing was written, made or removed, not even the folder of a missing file.
+    EXPECT_EQ(profile(profile_folder.path()), before);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::exists(testing::path_of(locate_config(platform).folder), error),
+              std::string_view(c.name) != "missing");
+    std::filesystem::permissions(testing::path_of(file()), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
+  }
+}
+
+}  // namespace
+}  // namespace marquell
