@@ -1,6 +1,7 @@
 #pragma once
 // An event sink that keeps what it is given, for tests.
 
+#include <ostream>
 #include <vector>
 
 #include "audit/events.h"
@@ -21,3 +22,15 @@ class RecordingEventSink final : public EventSink {
 };
 
 }  // namespace marquell::testing
+
+namespace marquell {
+
+// For the tests' messages: "1001 information {"WS-01", ...}".
+inline void PrintTo(const Event& event, std::ostream* out) {
+  static constexpr const char* TYPES[] = {"information", "warning", "error"};
+  *out << static_cast<int>(event.id) << ' ' << TYPES[static_cast<int>(event.type)] << " {";
+  for (std::size_t i = 0; i < event.strings.size(); ++i) *out << (i ? ", \"" : "\"") << event.strings[i] << '"';
+  *out << '}';
+}
+
+}  // namespace marquell

@@ -193,6 +193,71 @@ TEST(Win32Platform, ReadsARegistryValueOnlyAsTheTypeAskedFor) {
             std::nullopt);
 }
 
+// The real platform, keeping what it traces.
+class TracingPlatform final : public SystemPlatform {
+ public:
+  void trace(std::string_view text) const override { traces.emplace_back(text); }
+  mutable std::vector<std::string> traces;
+};
+
+TEST(Win32Platform, TellsEachValuesTypeAndTracesOnlyReadsThatFailForAnotherReasonThanAbsence) {
+  constexpr std::string_view KEY = "Software\\Tavrolen\\MarquellTest";
+  ScratchKey machine(HKEY_LOCAL_MACHINE, L"Software\\Tavrolen\\MarquellTest");
+  const DWORD sixty = 60;
+  const unsigned long long wide = 60;
+  machine.set(L"Dword", REG_DWORD, &sixty, sizeof sixty);
+  machine.set(L"Qword", REG_QWORD, &wide, sizeof wide);
+  machine.set_text(L"Text", REG_SZ, L"sixty");
+  machine.set(L"Binary", REG_BINARY, &sixty, 3);
+  machine.set_text(L"Expandable", REG_EXPAND_SZ, L"%COMPUTERNAME%");
+  TracingPlatform platform;
+  const std::pair<const char*, std::optional<std::string>> types[] = {
+      {"Dword", "REG_DWORD"}, {"Qword", "REG_QWORD"}, {"Text", "REG_SZ"}, {"Binary", "REG_BINARY"},
+      {"Expandable", "REG_EXPAND_SZ"}, {"Missing", std::nullopt}};
+  for (const auto& [name, type] : types) {
+    EXPECT_EQ(platform.registry_value_type(RegistryHive::local_machine, KEY, name), type) << name;
+  }
+  EXPECT_EQ(platform.registry_value_type(RegistryHive::local_machine, "Software\\Tavrolen\\Missing", "Dword"),
+            std::nullopt);
+  // Values and keys that are not there are no failure: nothing is traced for them.
+  (void)platform.read_registry_value(RegistryHive::local_machine, KEY, "Missing", RegistryType::dword);
+  (void)platform.read_registry_value(RegistryHive::current_user, "Software\\Tavrolen\\Missing", "Text",
+                                     RegistryType::text);
+  (void)platform.read_accent_color_value();
+  EXPECT_EQ(platform.traces, std::vector<std::string>{});
+  // A value of another type than asked for is: one line each, naming it.
+  EXPECT_EQ(platform.read_registry_value(RegistryHive::local_machine, KEY, "Text", RegistryType::dword), std::nullopt);
+  EXPECT_EQ(platform.read_registry_value(RegistryHive::local_machine, KEY, "Dword", RegistryType::text), std::nullopt);
+  ASSERT_EQ(platform.traces.size(), 2u);
+  EXPECT_TRUE(platform.traces[0].starts_with(
+      "could not read the registry value HKLM\\Software\\Tavrolen\\MarquellTest\\Text: "))
+      << platform.traces[0];
+  EXPECT_TRUE(platform.traces[1].ends_with("(error " + std::to_string(ERROR_UNSUPPORTED_TYPE) + ")")) << platform.traces[1];
+}
+
+// What reaches the debug output, as a debugger or a viewer of it sees it.
+std::vector<std::string>* debug_lines = nullptr;
+LONG CALLBACK keep_debug_output(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  if (debug_lines && record.ExceptionCode == DBG_PRINTEXCEPTION_C && record.NumberParameters >= 2) {
+    debug_lines->emplace_back(reinterpret_cast<const char*>(record.ExceptionInformation[1]),
+                              static_cast<std::size_t>(record.ExceptionInformation[0]));
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST(Win32Platform, ATraceIsOneLineOfTheDebugOutputThatNamesTheProgram) {
+  std::vector<std::string> lines;
+  debug_lines = &lines;
+  void* handler = AddVectoredExceptionHandler(1, keep_debug_output);
+  SystemPlatform().trace("could not write C:\\x: Access is denied. (error 5)");
+  RemoveVectoredExceptionHandler(handler);
+  debug_lines = nullptr;
+  ASSERT_FALSE(lines.empty());
+  // The length counts the terminating null.
+  EXPECT_EQ(lines.back().c_str(), std::string("Marquell: could not write C:\\x: Access is denied. (error 5)\n"));
+}
+
 TEST(Win32Platform, ReplacingAFileThatCannotBeReplacedKeepsItsContent) {
   testing::ScratchFolder scratch;
   SystemPlatform platform;

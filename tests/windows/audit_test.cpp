@@ -1,0 +1,259 @@
+// The widget's events through the controller, as each step of a warning and each trouble with the
+// settings file reports them; the exe's message table against them; and the debug trace.
+
+#include <set>
+
+#include "platform/win32_event_log.h"
+#include "widget_fixture.h"
+
+namespace marquell {
+namespace {
+
+using Strings = std::vector<std::string>;
+using Events = std::vector<Event>;
+
+Event event(EventId id, EventType type, Strings strings) { return {id, type, std::move(strings)}; }
+
+constexpr char SHUTDOWN_COMMAND[] = "\"C:\\windows\\system32\\shutdown.exe\" /s /t 0";
+constexpr char RESTART_COMMAND[] = "\"C:\\windows\\system32\\shutdown.exe\" /r /t 0";
+
+// The strings of an event of this widget: the machine, the user and the session, then its own.
+Strings with(Strings own) {
+  Strings strings = {"WS-01", "WS-01\\anna", "2"};
+  strings.insert(strings.end(), own.begin(), own.end());
+  return strings;
+}
+
+// The warning for `action` opened, with the rest of its strings.
+Event opened(PowerAction action, Strings rest) {
+  rest.insert(rest.begin(), action == PowerAction::shutdown ? "shutdown" : "restart");
+  return {EventId::warning_opened, EventType::information, with(rest)};
+}
+
+class AuditTest : public MarquellTest {
+ protected:
+  // The events reported since the last call.
+  std::vector<Event> reported() { return std::exchange(events.events, {}); }
+  Marquell& started() {
+    Marquell& marquell = start();
+    EXPECT_EQ(reported(), Events{});
+    return marquell;
+  }
+  void press(PowerAction action) { click(widget->main_view()->power_button(action)); }
+};
+
+
+TEST_F(AuditTest, AWarningEndedWithoutActingSaysByWhatAndWithHowManySecondsLeft) {
+  struct Case {
+    const char* name;
+    PowerAction action;
+    std::function<void()> end;
+    Strings ended;  // after the action's name
+  };
+  const Case cases[] = {
+      {"ABORT", PowerAction::shutdown, [this] { click(widget->warning_view()->abort_button()); }, {"ABORT", "25"}},
+      {"Escape", PowerAction::restart, [this] { widget->abort_action(); }, {"Escape", "25"}},
+      {"a changed file", PowerAction::shutdown,
+       [this] {
+         edit_config("role", "Changed");
+         clock.advance(5s);  // the reload, ten seconds after the last
+       },
+       {"a change of the settings file", "21"}},  // the reload comes before the step to 20
+      {"a changed policy", PowerAction::restart,
+       [this] {
+         platform.set_policy(RegistryHive::local_machine, "Role", std::string("Build server"));
+         clock.advance(5s);
+       },
+       {"a change of policy", "21"}},
+      {"the end of the widget", PowerAction::shutdown, [this] { widget.reset(); }, {"the end of the widget", "25"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.remove_policy(RegistryHive::local_machine, "Role");
+    started();
+    press(c.action);
+    EXPECT_EQ(reported(), std::vector<Event>{opened(c.action, {"30", "no", "0", "", "local", ""})});
+    clock.advance(5s);
+    c.end();
+    Strings ended = {c.action == PowerAction::shutdown ? "shutdown" : "restart"};
+    ended.insert(ended.end(), c.ended.begin(), c.ended.end());
+    EXPECT_EQ(reported(), Events{event(EventId::warning_ended, EventType::information, with(ended))});
+    EXPECT_TRUE(platform.started.empty());
+    widget.reset();
+    EXPECT_EQ(reported(), Events{});  // the plaque alone ends without an event
+  }
+}
+
+TEST_F(AuditTest, TheWarningOpensWithWhatItKnowsAndTheGuardedCountEndsWithItsFullLength) {
+  platform.other_users = {"bob", "carol"};
+  platform.remote_client = "LAPTOP-7";
+  platform.set_policy(RegistryHive::current_user, "RequireTypedName", std::uint32_t{1});
+  started();
+  press(PowerAction::restart);
+  EXPECT_EQ(reported(),
+            std::vector<Event>{opened(PowerAction::restart, {"30", "yes", "2", "bob, carol", "remote", "LAPTOP-7"})});
+  clock.advance(5s);  // the count waits for the name
+  click(widget->warning_view()->abort_button());
+  EXPECT_EQ(reported(), Events{event(EventId::warning_ended, EventType::information,
+                                            with({"restart", "ABORT", "30"}))});
+}
+
+TEST_F(AuditTest, ACommandStartedSaysHowWithItsCommandLineAndAFailureWithTheSystemsText) {
+  started();
+  press(PowerAction::shutdown);
+  (void)reported();
+  clock.advance(3s);
+  click(widget->warning_view()->confirm_button());
+  EXPECT_EQ(reported(), Events{event(EventId::command_started, EventType::information,
+                                            with({"shutdown", "CONFIRM", "27", SHUTDOWN_COMMAND}))});
+  // Back to the plaque after the command started: the warning has acted.
+  click(widget->warning_view()->abort_button());
+  EXPECT_EQ(reported(), Events{});
+
+  // At the end of the count; the command then exits with a failure.
+  edit_config("safe_shutdown_delay_seconds", 2);
+  clock.advance(10s);
+  press(PowerAction::restart);
+  (void)reported();
+  clock.advance(2s);
+  EXPECT_EQ(reported(), Events{event(EventId::command_started, EventType::information,
+                                            with({"restart", "the end of the countdown", "0", RESTART_COMMAND}))});
+  end_command(1190);
+  EXPECT_EQ(reported(), Events{event(EventId::command_failed, EventType::error, with({"restart", "1190", ""}))});
+  click(widget->warning_view()->abort_button());
+
+  // One that exits with success says nothing more; one that cannot start, why.
+  press(PowerAction::shutdown);
+  click(widget->warning_view()->confirm_button());
+  end_command(0);
+  (void)reported();
+  click(widget->warning_view()->abort_button());
+  platform.start_error = 5;
+  press(PowerAction::shutdown);
+  click(widget->warning_view()->confirm_button());
+  EXPECT_EQ(reported(), (std::vector<Event>{opened(PowerAction::shutdown, {"2", "no", "0", "", "local", ""}),
+                                            {EventId::command_not_started, EventType::error,
+                                             with({"shutdown", "5", "Access is denied."})}}));
+  EXPECT_EQ(platform.traces, Strings{});
+}
+
+TEST_F(AuditTest, TheSettingsFilesTroublesAreReportedOnceEachAndTheirEnd) {
+  const std::string file = config_file();
+  const std::string copy = locate_config(platform).refused_copy;
+  // Held by another program from the start: reported once over the tries each second.
+  write_config("{}");
+  const std::wstring wide_file = to_wide(file);
+  HANDLE holder = CreateFileW(wide_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  start();
+  clock.advance(3s);
+  EXPECT_EQ(reported(), Events{event(EventId::settings_file_held, EventType::warning, with({file}))});
+  CloseHandle(holder);
+  clock.advance(1s);
+  EXPECT_EQ(reported(), Events{event(EventId::settings_file_usable, EventType::information, with({file}))});
+
+  // Not JSON: kept beside it, and the defaults replace it.
+  write_config("{\"role\": \"Lab\",}");
+  clock.advance(10s);
+  EXPECT_EQ(reported(), Events{event(EventId::settings_file_refused, EventType::warning, with({file, copy}))});
+
+  // Read-only: the first drag that cannot be written says so, the next ones do not; one written ends it.
+  ASSERT_TRUE(SetFileAttributesW(wide_file.c_str(), FILE_ATTRIBUTE_READONLY));
+  drag(root, {1700, 950}, {1600, 900});
+  drag(root, {1600, 900}, {1500, 900});
+  EXPECT_EQ(reported(), Events{event(EventId::settings_file_unwritable, EventType::warning, with({file}))});
+  EXPECT_EQ(platform.traces, (Strings{"could not write " + file + ": Access is denied. (error 5)",
+                                      "could not write " + file + ": Access is denied. (error 5)"}));
+  ASSERT_TRUE(SetFileAttributesW(wide_file.c_str(), FILE_ATTRIBUTE_NORMAL));
+  drag(root, {1500, 900}, {1400, 900});
+  EXPECT_EQ(reported(), Events{event(EventId::settings_file_usable, EventType::information, with({file}))});
+}
+
+TEST_F(AuditTest, WhenAllGoesWellNothingIsTracedAndOnlyTheWarningIsReported) {
+  started();
+  clock.advance(25s);
+  drag(root, {1700, 950}, {1600, 900});
+  click(widget->main_view()->settings_button());
+  ASSERT_TRUE(widget->settings_window());
+  click(widget->settings_window()->save_button());
+  press(PowerAction::shutdown);
+  click(widget->warning_view()->abort_button());
+  EXPECT_EQ(events.ids(), (std::vector<EventId>{EventId::warning_opened, EventId::warning_ended}));
+  EXPECT_EQ(platform.traces, Strings{});
+}
+
+// The ids of every message in a module's message table.
+std::set<DWORD> message_ids(HMODULE module) {
+  std::set<DWORD> ids;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MESSAGETABLE);
+  if (!found) return ids;
+  const auto* table = static_cast<const MESSAGE_RESOURCE_DATA*>(LockResource(LoadResource(module, found)));
+  for (DWORD block = 0; table && block < table->NumberOfBlocks; ++block) {
+    for (DWORD id = table->Blocks[block].LowId; id <= table->Blocks[block].HighId; ++id) ids.insert(id);
+  }
+  return ids;
+}
+
+// The inserts %1, %2... that a message uses.
+std::set<int> inserts_of(std::wstring_view message) {
+  std::set<int> inserts;
+  for (std::size_t at = message.find(L'%'); at != std::wstring_view::npos; at = message.find(L'%', at + 1)) {
+    int number = 0;
+    for (std::size_t digit = at + 1; digit < message.size() && iswdigit(message[digit]); ++digit) {
+      number = number * 10 + (message[digit] - L'0');
+    }
+    if (number > 0) inserts.insert(number);
+  }
+  return inserts;
+}
+
+TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInserts) {
+  const auto exe = SystemPlatform().environment_variable("MARQUELL_EXE");
+  ASSERT_TRUE(exe) << "run through ./dev test";
+  const HMODULE module =
+      LoadLibraryExW(to_wide(*exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_TRUE(module);
+
+  testing::TestPlatform platform;
+  testing::RecordingEventSink sink;
+  AuditLog log(platform, sink);
+  log.warning_opened({});
+  log.warning_ended(PowerAction::shutdown, WarningEnd::abort_button, 1);
+  log.command_started(PowerAction::shutdown, 1, SHUTDOWN_COMMAND);
+  log.command_not_started(PowerAction::shutdown, 5, std::nullopt);
+  log.command_failed(PowerAction::shutdown, 1, std::nullopt);
+  log.windows_shutdown_refused(WindowsEnding::shutdown_or_restart);
+  log.settings_file_refused("a", "b");
+  log.settings_file_left("a");
+  log.settings_file_held("a");
+  log.settings_file_unwritable("a");
+  log.settings_file_usable("a");
+
+  std::set<DWORD> reported;
+  for (const Event& event : sink.events) {
+    const auto id = static_cast<DWORD>(event.id);
+    reported.insert(id);
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                       module, id, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    ASSERT_GT(length, 0u) << id;
+    std::set<int> expected;
+    for (int i = 1; i <= static_cast<int>(event.strings.size()); ++i) expected.insert(i);
+    EXPECT_EQ(inserts_of(std::wstring_view(text, length)), expected) << id;
+    LocalFree(text);
+  }
+  EXPECT_EQ(message_ids(module), reported);
+  FreeLibrary(module);
+}
+
+TEST(EventMessages, TheApplicationLogTakesAnEventWithoutTheSourceRegistered) {
+  testing::TestPlatform platform;
+  SystemEventLog log(platform);
+  log.report({EventId::warning_opened, EventType::information, {"WS-01", "WS-01\\anna", "2", "shutdown"}});
+  log.report({EventId::command_failed, EventType::error, {"WS-01", "WS-01\\anna", "2", "restart", "1", ""}});
+  EXPECT_EQ(platform.traces, Strings{});
+}
+
+}  // namespace
+}  // namespace marquell
