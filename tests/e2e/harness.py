@@ -93,17 +93,20 @@ class Session:
     """One run of the widget on its own display, in the end-to-end prefix."""
 
     def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, prefix=None,
-                 start_widget=True, stub_exit=None, stub_missing=False, before_start=None):
+                 start_widget=True, stub_exit=None, stub_missing=False, before_start=None, wine_debug=None):
         """install_folder: a folder under the test's profile to run a copy of the exe from.
         prefix: another Wine prefix than the end-to-end one; start_widget: whether to start the exe.
         stub_exit: the status the shutdown.exe stub exits with; stub_missing: no shutdown.exe at all.
-        before_start(session): called when the profile is ready, just before the widget starts."""
+        before_start(session): called when the profile is ready, just before the widget starts.
+        wine_debug: Wine's debug channels for the widget's process (WINEDEBUG), whose output
+        debug_output() reads."""
         self.prefix = prefix or PREFIX
         self.start_widget = start_widget
         self.dpi = dpi
         self.stub_exit = stub_exit
         self.stub_missing = stub_missing
         self.before_start = before_start
+        self.wine_debug = wine_debug
         self.install_folder = install_folder
         self.config_text = config
         self.screen = screen
@@ -206,7 +209,7 @@ class Session:
             start = f'for /d %%d in (C:\\{PROFILE}\\{pattern}) do "%%d\\marquell.exe"'
         else:
             start = '"' + self.exe_windows_path + '"'
-        self.widget = self.run_in_profile("start", start)
+        self.widget = self.run_in_profile("start", start, debug=True)
         self.wait_for_widget()
 
     @property
@@ -220,10 +223,31 @@ class Session:
         done = subprocess.run(["wine", "cmd", "/c", script], env=self.env, capture_output=True, timeout=timeout)
         return done.returncode, done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
 
-    def run_in_profile(self, name, command):
-        """Runs a command line under Wine with the test's COMPUTERNAME, LOCALAPPDATA and APPDATA."""
-        return subprocess.Popen(["wine", "cmd", "/c", self._batch(name, command)], env=self.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def run_in_profile(self, name, command, debug=False):
+        """Runs a command line under Wine with the test's COMPUTERNAME, LOCALAPPDATA and APPDATA;
+        debug: with the session's Wine debug channels, into debug_output()."""
+        env, errors = self.env, subprocess.DEVNULL
+        if debug and self.wine_debug:
+            env = dict(self.env, WINEDEBUG=self.wine_debug)
+            errors = open(self.debug_log, "ab")
+        try:
+            return subprocess.Popen(["wine", "cmd", "/c", self._batch(name, command)], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=errors)
+        finally:
+            if errors is not subprocess.DEVNULL:
+                errors.close()
+
+    @property
+    def debug_log(self):
+        return os.path.join(self.profile, "wine-debug.log")
+
+    def debug_output(self):
+        """What Wine's debug channels said for the widget so far."""
+        try:
+            with open(self.debug_log, encoding="utf-8", errors="replace") as file:
+                return file.read()
+        except FileNotFoundError:
+            return ""
 
     def _batch(self, name, command):
         """A batch file in the profile that runs `command` with the test's environment; its Windows path."""

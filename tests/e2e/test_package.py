@@ -16,6 +16,7 @@ VERSION = os.environ.get("MARQUELL_VERSION", "")
 INSTALL_DIR = r"C:\Program Files\Tavrolen\Marquell"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ACTIVE_SETUP = r"HKLM\Software\Microsoft\Active Setup\Installed Components"
+EVENT_SOURCE = r"HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tavrolen Marquell"
 STARTUP = rf"C:\{PROFILE}\Roaming\Microsoft\Windows\Start Menu\Programs\Startup\Tavrolen Marquell.vbs"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 TOGGLE, ACCENT = "#08242b", "#00ffff"  # the start toggle and its ring for the fallback accent
@@ -149,6 +150,10 @@ class Package(unittest.TestCase):
             _, active_setup = session.active_setup()
             self.assertEqual(active_setup["StubPath"], f'"{INSTALL_DIR}\\marquell.exe" --first-logon')
             self.assertEqual(active_setup["Version"], VERSION.replace(".", ","))
+            # The Application log's source, whose messages are in the installed exe.
+            source = session.registry(EVENT_SOURCE).get(EVENT_SOURCE.replace("HKLM", "HKEY_LOCAL_MACHINE"), {})
+            self.assertEqual(source.get("EventMessageFile"), f"{INSTALL_DIR}\\marquell.exe")
+            self.assertEqual(source.get("TypesSupported"), "0x7")
 
             # The first logon: Active Setup's command returns at once and starts nothing; it leaves
             # the launcher that the Startup folder then runs.
