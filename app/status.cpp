@@ -47,6 +47,13 @@ std::string_view file_state(const FileContent& content, const std::optional<Json
   return format_config(normalize_config(*parsed, hostname)) == content.bytes ? "canonical" : "not_canonical";
 }
 
+// Members set through these make and drop their value once here, not at every call.
+void put(JsonValue& object, std::string_view key, JsonValue&& value) { object.set(key, std::move(value)); }
+void put_text(JsonValue& object, std::string_view key, std::string_view text) {
+  object.set(key, JsonValue(std::string(text)));
+}
+void put_flag(JsonValue& object, std::string_view key, bool flag) { object.set(key, JsonValue(flag)); }
+
 JsonValue registry_json(const std::optional<RegistryValue>& value) {
   if (!value) return nullptr;
   if (type_of(*value) == RegistryType::text) return std::get<std::string>(*value);
@@ -155,12 +162,12 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
         hive_in_effect[static_cast<std::size_t>(definition.policy)] = hive;
       }
       JsonValue entry{JsonObject{}};
-      entry.set("hive", hive == RegistryHive::local_machine ? "HKLM" : "HKCU");
-      entry.set("name", std::string(definition.name));
-      entry.set("type", std::move(*type));
-      entry.set("value", registry_json(value));
-      entry.set("accepted", accepted);
-      entry.set("in_effect", in_effect);
+      put_text(entry, "hive", hive == RegistryHive::local_machine ? "HKLM" : "HKCU");
+      put_text(entry, "name", definition.name);
+      put_text(entry, "type", *type);
+      put(entry, "value", registry_json(value));
+      put_flag(entry, "accepted", accepted);
+      put_flag(entry, "in_effect", in_effect);
       policy_list.push_back(std::move(entry));
     }
   }
@@ -179,86 +186,82 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
       }
     }
     JsonValue entry{JsonObject{}};
-    entry.set("value", std::move(value));
-    entry.set("source", source);
+    put(entry, "value", std::move(value));
+    put_text(entry, "source", source);
     value = std::move(entry);
   }
 
   JsonValue file{JsonObject{}};
-  file.set("path", location.file);
-  file.set("state", std::string(file_state(content, parsed, hostname)));
-  file.set("read_only", content.status != FileContent::Status::missing && platform.is_read_only(location.file));
-  file.set("refused_copy", platform.file_exists(location.refused_copy) ? JsonValue(location.refused_copy) : nullptr);
+  put_text(file, "path", location.file);
+  put_text(file, "state", file_state(content, parsed, hostname));
+  put_flag(file, "read_only", content.status != FileContent::Status::missing && platform.is_read_only(location.file));
+  put(file, "refused_copy", platform.file_exists(location.refused_copy) ? JsonValue(location.refused_copy) : nullptr);
   JsonValue widget{JsonObject{}};
-  widget.set("running", widget_process.has_value());
-  widget.set("process_id", widget_process ? JsonValue(static_cast<std::int64_t>(*widget_process)) : nullptr);
+  put_flag(widget, "running", widget_process.has_value());
+  put(widget, "process_id", widget_process ? JsonValue(static_cast<std::int64_t>(*widget_process)) : nullptr);
   JsonValue status{JsonObject{}};
-  status.set("version", MARQUELL_VERSION_TEXT);
-  status.set("settings_file", std::move(file));
-  status.set("record", std::move(record));
-  status.set("policies", std::move(policy_list));
-  status.set("start_at_logon", is_startup_enabled(platform));
-  status.set("widget", std::move(widget));
+  put_text(status, "version", MARQUELL_VERSION_TEXT);
+  put(status, "settings_file", std::move(file));
+  put(status, "record", std::move(record));
+  put(status, "policies", std::move(policy_list));
+  put_flag(status, "start_at_logon", is_startup_enabled(platform));
+  put(status, "widget", std::move(widget));
   return status;
 }
 
 std::string status_text(const Language& language, const JsonValue& status) {
   std::string out;
   const JsonValue none;
-  const auto line = [&out](std::string_view indent, const std::string& text) {
+  // One line of the text `id` with its arguments, after `indent`.
+  const auto line = [&](std::string_view indent, TextId id, std::initializer_list<TextArgument> arguments = {}) {
     out += indent;
-    out += text;
+    out += format_text(language, id, arguments);
     out += TEXT_LINE_ENDING;
   };
-  const auto shown = [](const JsonValue& value) {
-    std::string text;
-    append_shown(text, value);
-    return text;
-  };
-  line("", format_text(language, TextId::version, {{"version", text_at(status, "version")}}));
+  line("", TextId::version, {{"version", text_at(status, "version")}});
   const JsonValue& file = member(status, "settings_file", none);
-  const JsonValue& copy = member(file, "refused_copy", none);
-  line("", format_text(language, TextId::status_file, {{"path", text_at(file, "path")}}));
+  line("", TextId::status_file, {{"path", text_at(file, "path")}});
   // The refused copy's name is the file's with a suffix: "machine_status.json.invalid".
   const std::string refused_copy =
       std::string(text_at(file, "path")) + std::string(REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size()));
-  line("  ", format_text(language, text_of_word(text_at(file, "state")), {{"copy", refused_copy}}));
-  if (flag_at(file, "read_only")) line("  ", format_text(language, TextId::status_file_read_only));
-  if (copy.is_string()) line("  ", format_text(language, TextId::status_refused_copy, {{"path", refused_copy}}));
+  line("  ", text_of_word(text_at(file, "state")), {{"copy", refused_copy}});
+  if (flag_at(file, "read_only")) line("  ", TextId::status_file_read_only);
+  if (member(file, "refused_copy", none).is_string()) line("  ", TextId::status_refused_copy, {{"path", refused_copy}});
 
-  line("", format_text(language, TextId::status_record));
-  const JsonValue& record = member(status, "record", none);
-  for (const auto& [key, entry] : record.is_object() ? record.as_object() : JsonObject{}) {
-    line("  ", format_text(language, TextId::status_value,
-                           {{"key", key},
-                            {"value", shown(member(entry, "value", none))},
-                            {"source", format_text(language, text_of_word(text_at(entry, "source")))}}));
+  line("", TextId::status_record);
+  if (const JsonValue& record = member(status, "record", none); record.is_object()) {
+    for (const auto& [key, entry] : record.as_object()) {
+      std::string value;
+      append_shown(value, member(entry, "value", none));
+      const std::string source = format_text(language, text_of_word(text_at(entry, "source")));
+      line("  ", TextId::status_value, {{"key", key}, {"value", value}, {"source", source}});
+    }
   }
 
   const JsonValue& policies = member(status, "policies", none);
   const bool any_policy = policies.is_array() && !policies.as_array().empty();
-  line("", format_text(language, any_policy ? TextId::status_policies : TextId::status_no_policies));
-  for (const JsonValue& policy : any_policy ? policies.as_array() : JsonArray{}) {
+  line("", any_policy ? TextId::status_policies : TextId::status_no_policies);
+  for (std::size_t i = 0; any_policy && i < policies.as_array().size(); ++i) {
+    const JsonValue& policy = policies.as_array()[i];
     std::string value(text_at(policy, "type"));
-    if (!member(policy, "value", none).is_null()) value += " " + shown(member(policy, "value", none));
+    if (const JsonValue& shown = member(policy, "value", none); !shown.is_null()) {
+      value += ' ';
+      append_shown(value, shown);
+    }
     const TextId verdict = flag_at(policy, "in_effect")  ? TextId::status_policy_in_effect
                            : flag_at(policy, "accepted") ? TextId::status_policy_overridden
                                                          : TextId::status_policy_rejected;
-    line("  ", format_text(language, TextId::status_policy,
-                           {{"hive", text_at(policy, "hive")},
-                            {"name", text_at(policy, "name")},
-                            {"value", value},
-                            {"verdict", format_text(language, verdict)}}));
+    const std::string verdict_text = format_text(language, verdict);
+    line("  ", TextId::status_policy,
+         {{"hive", text_at(policy, "hive")}, {"name", text_at(policy, "name")}, {"value", value},
+          {"verdict", verdict_text}});
   }
 
-  line("", format_text(language, flag_at(status, "start_at_logon") ? TextId::status_launcher_on
-                                                                  : TextId::status_launcher_off));
+  line("", flag_at(status, "start_at_logon") ? TextId::status_launcher_on : TextId::status_launcher_off);
   const JsonValue& process = member(member(status, "widget", none), "process_id", none);
-  if (process.is_integer()) {
-    line("", format_text(language, TextId::status_widget_running, {{"process", std::to_string(process.as_integer())}}));
-  } else {
-    line("", format_text(language, TextId::status_widget_not_running));
-  }
+  const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : "";
+  line("", process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
+       {{"process", process_id}});
   return out;
 }
 

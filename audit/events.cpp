@@ -53,7 +53,7 @@ void AuditLog::report(EventId id, EventType type, std::initializer_list<std::str
 void AuditLog::warning_opened(const WarningFacts& facts) {
   report(EventId::warning_opened, EventType::information,
          {action_name(facts.action), std::to_string(facts.seconds), facts.typed_name_guard ? "yes" : "no",
-          std::to_string(facts.other_users.size()), joined(facts.other_users),
+          std::to_string(static_cast<std::uint32_t>(facts.other_users.size())), joined(facts.other_users),
           facts.remote_client ? "remote" : "local", facts.remote_client.value_or("")});
 }
 

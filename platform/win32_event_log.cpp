@@ -24,7 +24,7 @@ void SystemEventLog::report(const Event& event) {
   if (!source_) {
     source_.reset(RegisterEventSourceW(nullptr, to_wide(EVENT_SOURCE).c_str()));
     if (!source_) {
-      platform_.trace("could not open the event log for event " + std::to_string(static_cast<int>(event.id)));
+      platform_.trace("could not open the event log for event " + std::to_string(static_cast<std::uint32_t>(event.id)));
       return;
     }
     user_ = current_token_user();
@@ -36,7 +36,7 @@ void SystemEventLog::report(const Event& event) {
   PSID user = user_.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
   if (!ReportEventW(source_.get(), event_log_type(event.type), 0, static_cast<DWORD>(event.id), user,
                     static_cast<WORD>(pointers.size()), 0, pointers.data(), nullptr)) {
-    platform_.trace("could not write event " + std::to_string(static_cast<int>(event.id)) + " to the event log");
+    platform_.trace("could not write event " + std::to_string(static_cast<std::uint32_t>(event.id)) + " to the event log");
   }
 }
 

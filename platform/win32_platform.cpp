@@ -122,7 +122,7 @@ constexpr KNOWNFOLDERID PROFILE_FOLDER = {0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xF
 void trace_error(const Platform& platform, std::string what, DWORD error) {
   what += ": ";
   what += platform.error_text(error).value_or("");
-  what += " (error " + std::to_string(error) + ")";
+  what += " (error " + std::to_string(static_cast<std::uint32_t>(error)) + ")";
   platform.trace(what);
 }
 
@@ -269,7 +269,7 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive
                                       &type, nullptr, nullptr);
   if (!registry_answer(*this, status, hive_key(hive), wide_key.c_str(), wide_name.c_str())) return std::nullopt;
   if (type < std::size(NAMES)) return NAMES[type];
-  return "type " + std::to_string(type);
+  return "type " + std::to_string(static_cast<std::uint32_t>(type));
 }
 
 bool SystemPlatform::high_contrast() const {
