@@ -13,11 +13,13 @@ std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent 
   return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
 }
 
+Extent plaque_size(int dpi) { return {scale(292, dpi), scale(154, dpi)}; }
+
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
                            Extent startup_toggle, Extent settings) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   PlaqueLayout layout;
-  layout.size = {px(292), px(154)};
+  layout.size = plaque_size(dpi);
   // The inner panel: 264 x 130 at (14, 12); its rows are stacked from the top.
   const Box panel{px(14), px(12), px(14 + 264), px(12 + 130)};
   int y = panel.top;

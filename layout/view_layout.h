@@ -24,6 +24,9 @@ struct Box {
 // each its natural width plus half of what the row leaves, the second taking the odd pixel.
 std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent second, int gap);
 
+// The plaque's size: 292 x 154 at 96 DPI.
+Extent plaque_size(int dpi);
+
 struct PlaqueLayout {
   Extent size;
   Box name, role, shutdown, restart, startup_toggle, settings;

@@ -3,6 +3,7 @@
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
 #include "layout/placement.h"
+#include "layout/view_layout.h"
 
 namespace marquell {
 namespace {
@@ -10,23 +11,6 @@ namespace {
 std::int64_t countdown_start(const MachineConfig& config) {
   return config.safe_shutdown_delay_seconds > 0 ? config.safe_shutdown_delay_seconds
                                                  : DEFAULT_SAFE_SHUTDOWN_DELAY_SECONDS;
-}
-
-// The monitor the saved position falls on (the nearest, when on none), or else the primary one.
-ScreenRect screen_for(const CustomPosition& saved) {
-  POINT anchor{0, 0};
-  DWORD fallback = MONITOR_DEFAULTTOPRIMARY;
-  if (const auto position = saved_window_position(saved)) {
-    const auto to_long = [](std::int64_t v) {
-      return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
-    };
-    anchor = {to_long(position->x), to_long(position->y)};
-    fallback = MONITOR_DEFAULTTONEAREST;
-  }
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromPoint(anchor, fallback), &info);
-  return {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
 }
 
 }  // namespace
@@ -39,6 +23,7 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
   const LoadedConfig loaded = store_.load_config();
   take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
+  monitors_ = ui::read_monitors();
   root_.set_listener(this);
   if (loaded.read) apply_record_to_desktop();
   root_.make_transparent();  // without the key the face shows on a near-black square
@@ -76,12 +61,21 @@ void Marquell::clear() {
   warning_view_.reset();
 }
 
-void Marquell::position_window() {
+Monitor Marquell::plaque_monitor() const {
+  const Monitors monitors = ui::read_monitors();
+  const Extent plaque = plaque_size(root_.dpi());
+  return monitors[marquell::plaque_monitor(monitors, config_.custom_position, {plaque.width, plaque.height},
+                                           root_.dpi())];
+}
+
+void Marquell::position_window() { place_on(plaque_monitor()); }
+
+void Marquell::place_on(const Monitor& monitor) {
   const View* view = current_view();
   if (!view) return;
   const SIZE size = view->size();
-  const ScreenPoint point =
-      place_window(screen_for(config_.custom_position), {size.cx, size.cy}, config_.custom_position, root_.dpi());
+  const ScreenPoint point = place_window(monitor.area, {size.cx, size.cy}, config_.custom_position, root_.dpi());
+  placed_on_ = monitor;
   root_.set_bounds({static_cast<LONG>(point.x), static_cast<LONG>(point.y)}, size);
 }
 
@@ -178,11 +172,40 @@ void Marquell::colors_changed() {
 }
 
 void Marquell::display_changed() {
+  const Monitors before = std::exchange(monitors_, ui::read_monitors());
   const ui::RedrawHold hold(root_.hwnd());
   rebuild_view();
   if (root_.dragging()) {
-    // Dragged onto a monitor of another scale: the window stays under the pointer.
     root_.resize(current_view()->size());
+  } else {
+    position_window();
+  }
+  // A settings window whose monitor went away comes back beside the plaque.
+  if (SettingsWindow* open = settings_window()) {
+    if (lost_its_monitor(before, monitors_, ui::window_rect(open->hwnd()))) open->place(plaque_monitor().work_area);
+  }
+}
+
+void Marquell::dpi_changed(RECT suggested) {
+  const ui::RedrawHold hold(root_.hwnd());
+  if (root_.dragging()) {
+    // Dragged into a monitor of another scale: built for it where the system suggests, and kept
+    // there, so that the new size cannot take it back over the edge.
+    const Monitors monitors = ui::read_monitors();
+    const std::size_t into = monitor_of(monitors, ui::window_rect(root_.hwnd()));
+    rebuild_view();
+    const SIZE size = current_view()->size();
+    const ScreenRect settled = settle_on_monitor(monitors, into, {suggested.left, suggested.top}, {size.cx, size.cy});
+    root_.set_bounds({static_cast<LONG>(settled.left), static_cast<LONG>(settled.top)}, size);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    drag_start_ = {cursor.x - static_cast<LONG>(settled.left), cursor.y - static_cast<LONG>(settled.top)};
+    return;
+  }
+  rebuild_view();
+  // Placed on another monitor, the window took that one's scale: it stays on it at its new size.
+  if (placed_on_ && monitor_remains(ui::read_monitors(), *placed_on_)) {
+    place_on(*placed_on_);
   } else {
     position_window();
   }
@@ -345,7 +368,8 @@ void Marquell::open_settings() {
   SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
                         to_wide(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
                         config_.start_with_windows, config_.always_on_top, managed};
-  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), root_.dpi(), values, contrast_,
+  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), values,
+                                                     contrast_,
                                                      [this] { settings_window_.reset(); },
                                                      [this] { save_settings(); });
 }

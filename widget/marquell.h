@@ -15,6 +15,7 @@
 #include "widget/root_window.h"
 #include "widget/settings_window.h"
 #include "widget/ui/folder_watch.h"
+#include "widget/ui/monitors.h"
 #include "widget/warning_view.h"
 
 namespace marquell {
@@ -56,6 +57,7 @@ class Marquell final : private RootWindow::Listener {
   void drag_to(POINT cursor) override;
   void end_drag() override;
   void display_changed() override;
+  void dpi_changed(RECT suggested) override;
   void colors_changed() override;
   ui::AccessibleFacts describe() override;
   void policy_changed() override;
@@ -70,7 +72,10 @@ class Marquell final : private RootWindow::Listener {
   void watch_folder();
   void folder_changed();
   void clear();
+  // The monitor the plaque belongs on, by the rule every placement follows.
+  Monitor plaque_monitor() const;
   void position_window();
+  void place_on(const Monitor& monitor);
   void refresh();
   void build_main_view();
   void toggle_startup();
@@ -114,6 +119,9 @@ class Marquell final : private RootWindow::Listener {
   std::optional<Scheduler::TimerId> flash_job_;
   int flash_steps_left_ = 0;
   POINT drag_start_{0, 0};
+  // The monitors at the last display change, and the one the window was last placed on.
+  Monitors monitors_;
+  std::optional<Monitor> placed_on_;
 };
 
 }  // namespace marquell

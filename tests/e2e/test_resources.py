@@ -126,6 +126,8 @@ class ExeResources(unittest.TestCase):
         self.assertIn("Tavrolen", strings["LegalCopyright"])
         manifest = self.exe.resource(RT_MANIFEST, 1).decode("utf-8")
         self.assertIn(f'name="Tavrolen.Marquell" version="{VERSION}.0"', manifest)
+        # Per-monitor scaling, with the first form of it for Windows 10 before PerMonitorV2 came.
+        self.assertIn(">PerMonitorV2, PerMonitor</dpiAwareness>", manifest)
 
     def test_icon_holds_every_size_and_each_image_is_that_size(self):
         groups = self.exe.of_kind(RT_GROUP_ICON)
