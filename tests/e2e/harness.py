@@ -186,12 +186,13 @@ class Session:
                 if self.widget:
                     stop(self.widget)
             finally:
-                if self.xvfb:
-                    self.xvfb.terminate()
-                    stop(self.xvfb)
-            finally:
-                if self.xorg_folder:
-                    shutil.rmtree(self.xorg_folder, ignore_errors=True)
+                try:
+                    if self.xvfb:
+                        self.xvfb.terminate()
+                        stop(self.xvfb)
+                finally:
+                    if self.xorg_folder:
+                        shutil.rmtree(self.xorg_folder, ignore_errors=True)
         return False
 
     def _start_display(self):
