@@ -1,5 +1,7 @@
 #include "widget/marquell.h"
 
+#include <algorithm>
+
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
 #include "layout/placement.h"
@@ -43,6 +45,7 @@ Marquell::~Marquell() {
   if (flash_job_) scheduler_.cancel(*flash_job_);
   root_.set_listener(nullptr);
   clear();
+  frames_.clear();
 }
 
 SettingsWindow* Marquell::settings_window() const {
@@ -169,6 +172,7 @@ void Marquell::colors_changed() {
   const ui::RedrawHold hold(root_.hwnd());
   rebuild_view();
   if (SettingsWindow* open = settings_window()) open->set_contrast(contrast_);
+  show_frames();
 }
 
 void Marquell::display_changed() {
@@ -183,6 +187,30 @@ void Marquell::display_changed() {
   // A settings window whose monitor went away comes back beside the plaque.
   if (SettingsWindow* open = settings_window()) {
     if (lost_its_monitor(before, monitors_, ui::window_rect(open->hwnd()))) open->place(plaque_monitor().work_area);
+  }
+  show_frames();
+}
+
+void Marquell::show_frames() {
+  const std::uint32_t width = policies_.number(Policy::frame).value_or(0);
+  if (width == 0) {
+    frames_.clear();
+    return;
+  }
+  const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
+  FrameLook look{static_cast<int>(width), colors.band, colors.text,
+                 to_wide(config_.display_name) + L" \u00b7 " + to_wide(config_.role)};
+  const bool same_monitors =
+      frames_.size() == monitors_.size() &&
+      std::equal(frames_.begin(), frames_.end(), monitors_.begin(),
+                 [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) { return frame->monitor() == monitor; });
+  if (same_monitors) {
+    for (const auto& frame : frames_) frame->set_look(look);
+    return;
+  }
+  frames_.clear();
+  for (const Monitor& monitor : monitors_) {
+    if (auto frame = ui::make_window<FrameWindow>(monitor, look)) frames_.push_back(std::move(frame));
   }
 }
 
@@ -243,6 +271,7 @@ void Marquell::build_main_view() {
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), std::move(content), actions, contrast_);
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
+  show_frames();
 }
 
 void Marquell::toggle_startup() {

@@ -11,6 +11,7 @@
 #include "platform/scheduler.h"
 #include "power/countdown.h"
 #include "power/warning_lines.h"
+#include "widget/frame_window.h"
 #include "widget/main_view.h"
 #include "widget/root_window.h"
 #include "widget/settings_window.h"
@@ -50,6 +51,8 @@ class Marquell final : private RootWindow::Listener {
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
   SettingsWindow* settings_window() const;
+  // The environment frame's windows, one a monitor; none without the policy.
+  const std::vector<std::unique_ptr<FrameWindow>>& frames() const { return frames_; }
 
  private:
   void paint(HDC dc) override;
@@ -63,6 +66,8 @@ class Marquell final : private RootWindow::Listener {
   void policy_changed() override;
   void show_widget() override;
   void flash_step();
+  // The frame as the policy, the monitors, the accent and the record say now.
+  void show_frames();
 
   View* current_view() const;
   // The view shown again for the display or the colours, as it stood.
@@ -111,6 +116,7 @@ class Marquell final : private RootWindow::Listener {
   std::unique_ptr<MainView> main_view_;
   std::unique_ptr<WarningView> warning_view_;
   std::unique_ptr<SettingsWindow> settings_window_;
+  std::vector<std::unique_ptr<FrameWindow>> frames_;
   Countdown countdown_;
   std::unique_ptr<StartedProcess> power_command_;
   std::optional<Scheduler::TimerId> power_command_watch_;

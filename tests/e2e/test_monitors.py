@@ -2,10 +2,17 @@
 settings window go to, and what a monitor going away and coming back does to them."""
 
 import json
+import os
+import subprocess
 import time
 import unittest
 
-from harness import SAMPLE_FIRST_START, SETTINGS_TITLE, TITLE, Session, wait_until
+from harness import SAMPLE_FIRST_START, SETTINGS_TITLE, Session, wait_until
+
+CLICK_PROBE = os.environ.get("MARQUELL_CLICK_PROBE", "")
+POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
+ACCENT = "#00ffff"
+FACE = "#101317"
 
 SHUTDOWN = "#5f1118"
 SETTINGS_BUTTON = "#1d2831"
@@ -123,6 +130,45 @@ class TwoMonitors(unittest.TestCase):
             self.assertEqual(session.position(), (0, 200))  # most of it on the primary
         with Session(second_monitor="left", config=saved_at(-272, 200)) as session:
             self.assertEqual(session.position(), (-292, 200))  # most of it on the second
+
+
+class EnvironmentFrame(unittest.TestCase):
+    def test_a_frame_along_every_monitors_edges_that_clicks_go_through(self):
+        probe = []
+
+        def before_start(session):
+            session.wine("reg", "add", POLICY_KEY, "/v", "Frame", "/t", "REG_DWORD", "/d", "6", "/f", check=True)
+            # A window under the frame's left band on the second monitor, there before the frame.
+            probe.append(subprocess.Popen(["wine", CLICK_PROBE, "1920", "100", "400", "300"], env=session.env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.DEVNULL, text=True))
+            if probe[0].stdout.readline().strip() != "ready":
+                raise RuntimeError("the click probe did not start")
+
+        with Session(second_monitor="right", before_start=before_start) as session:
+            try:
+                time.sleep(0.5)
+                shot = session.screenshot("frame-two-monitors")
+                for left in (0, 1920):
+                    right = left + 1919
+                    for x, y in [(left, 500), (left + 5, 500), (right, 500), (right - 5, 500), (left + 300, 0),
+                                 (left + 300, 5), (left + 300, 1079), (left + 300, 1074)]:
+                        self.assertEqual(shot.pixel(x, y), ACCENT, (x, y))
+                    self.assertNotEqual(shot.pixel(left + 6, 500), ACCENT)
+                    self.assertNotEqual(shot.pixel(left + 300, 6), ACCENT)
+                    # The tab hangs from the middle of the top edge, with the machine's name in the face colour.
+                    tab = shot.find(FACE, left + 700, 6, left + 1220, 40)
+                    self.assertIsNotNone(tab, "no text on the tab")
+                    self.assertLess(abs((tab[0] + tab[2]) // 2 - (left + 960)), 12)
+                    below_the_band = shot.find(ACCENT, left + 400, 8, left + 1520, 40)
+                    self.assertLess(abs((below_the_band[0] + below_the_band[2]) // 2 - (left + 960)), 2)
+                self.assertEqual(shot.pixel(1922, 200), ACCENT)  # the band stands over the probe
+
+                session.click((1922, 200))
+                session.click((1950, 200))
+            finally:
+                clicks = probe[0].communicate(timeout=10)[0].split("\n")  # its input ends: it closes
+            self.assertEqual([line.strip() for line in clicks if line.strip()], ["click 1922 200", "click 1950 200"])
 
 
 if __name__ == "__main__":
