@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "desktop/addresses.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
 #include "layout/placement.h"
@@ -26,6 +27,7 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
   take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
+  follow_addresses();
   root_.set_listener(this);
   if (loaded.read) apply_record_to_desktop();
   root_.make_transparent();  // without the key the face shows on a near-black square
@@ -43,6 +45,7 @@ Marquell::~Marquell() {
   countdown_.stop();
   if (refresh_job_) scheduler_.cancel(*refresh_job_);
   if (flash_job_) scheduler_.cancel(*flash_job_);
+  stop_watching_network();
   root_.set_listener(nullptr);
   clear();
   frames_.clear();
@@ -66,7 +69,7 @@ void Marquell::clear() {
 
 Monitor Marquell::plaque_monitor() const {
   const Monitors monitors = ui::read_monitors();
-  const Extent plaque = plaque_size(root_.dpi());
+  const Extent plaque = plaque_size(root_.dpi(), !address_line_.empty());
   return monitors[marquell::plaque_monitor(monitors, config_.custom_position, {plaque.width, plaque.height},
                                            root_.dpi())];
 }
@@ -92,11 +95,14 @@ void Marquell::refresh() {
   if (file_changed || policies != policies_) {
     const ui::RedrawHold hold(root_.hwnd());
     take(file_changed ? std::move(fresh.config) : user_config_, std::move(policies));
+    follow_addresses();
     countdown_.stop();
     clear();  // before always-on-top: a window cannot go on top while it owns one that is not
     apply_record_to_desktop();
     build_main_view();
     position_window();
+  } else if (follow_addresses()) {
+    show_address_line();
   }
   watch_folder();
   schedule_refresh(fresh.read ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL);
@@ -118,6 +124,49 @@ void Marquell::folder_changed() {
   if (refresh_job_ && refresh_due_ <= scheduler_.now() + FOLDER_CHANGE_SETTLE) return;
   if (refresh_job_) scheduler_.cancel(*refresh_job_);
   schedule_refresh(FOLDER_CHANGE_SETTLE);
+}
+
+bool Marquell::follow_addresses() {
+  if (policies_.number(Policy::show_addresses) != 1u) {
+    stop_watching_network();
+    network_.reset();  // and the library with it
+  } else if (!network_) {
+    network_ = platform_.open_network_addresses();
+    watch_network();
+  }
+  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : L"";
+  if (line == address_line_) return false;
+  address_line_ = std::move(line);
+  return true;
+}
+
+void Marquell::watch_network() {
+  if (const WaitHandle changed = network_->change_handle()) {
+    network_watch_ = scheduler_.when_signalled(changed, [this] { addresses_changed(); });
+  }
+}
+
+void Marquell::stop_watching_network() {
+  if (network_watch_) scheduler_.cancel(*network_watch_);
+  network_watch_.reset();
+}
+
+void Marquell::addresses_changed() {
+  network_watch_.reset();
+  network_->watch_again();
+  watch_network();
+  if (follow_addresses()) show_address_line();
+}
+
+void Marquell::show_address_line() {
+  if (main_view_) {
+    const ui::RedrawHold hold(root_.hwnd());
+    rebuild_view();
+    position_window();
+  } else if (warning_view_ && warning_view_->set_notes(warning_notes())) {
+    position_window();
+    root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
+  }
 }
 
 void Marquell::take(MachineConfig user_config, PolicyValues policies) {
@@ -265,7 +314,8 @@ void Marquell::paint(HDC dc) {
 void Marquell::build_main_view() {
   clear();
   accent_ = resolve_accent(config_, platform_);
-  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_)};
+  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_),
+                          address_line_};
   MainViewActions actions{[this] { build_warning_view(PowerAction::shutdown); },
                           [this] { build_warning_view(PowerAction::restart); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
@@ -346,6 +396,7 @@ std::vector<std::wstring> Marquell::warning_notes() const {
     notes.push_back(to_wide(others));
   }
   if (const auto client = platform_.remote_client_name()) notes.push_back(to_wide(remote_session_line(*client)));
+  if (!address_line_.empty()) notes.push_back(address_line_);
   return notes;
 }
 

@@ -50,6 +50,7 @@ class Marquell final : private RootWindow::Listener {
   // What shows: the plaque or the warning, and the settings window when open.
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
+  const std::wstring& address_line() const { return address_line_; }
   SettingsWindow* settings_window() const;
   // The environment frame's windows, one a monitor; none without the policy.
   const std::vector<std::unique_ptr<FrameWindow>>& frames() const { return frames_; }
@@ -68,6 +69,14 @@ class Marquell final : private RootWindow::Listener {
   void flash_step();
   // The frame as the policy, the monitors, the accent and the record say now.
   void show_frames();
+  // Opens or lets go of the machine's addresses as the policy says and reads them: whether the
+  // line changed.
+  bool follow_addresses();
+  void watch_network();
+  void stop_watching_network();
+  void addresses_changed();
+  // The new line on the plaque, or among the warning's notes.
+  void show_address_line();
 
   View* current_view() const;
   // The view shown again for the display or the colours, as it stood.
@@ -117,6 +126,10 @@ class Marquell final : private RootWindow::Listener {
   std::unique_ptr<WarningView> warning_view_;
   std::unique_ptr<SettingsWindow> settings_window_;
   std::vector<std::unique_ptr<FrameWindow>> frames_;
+  std::unique_ptr<NetworkAddresses> network_;
+  std::optional<Scheduler::TimerId> network_watch_;
+  // "10.0.2.15", "No network"; empty without the policy.
+  std::wstring address_line_;
   Countdown countdown_;
   std::unique_ptr<StartedProcess> power_command_;
   std::optional<Scheduler::TimerId> power_command_watch_;
