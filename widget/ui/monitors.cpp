@@ -1,5 +1,7 @@
 #include "widget/ui/monitors.h"
 
+#include <algorithm>
+
 namespace marquell::ui {
 namespace {
 
@@ -15,12 +17,9 @@ BOOL CALLBACK add_monitor(HMONITOR handle, HDC, RECT*, LPARAM list) {
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(handle, &info)) return TRUE;
   auto& monitors = *reinterpret_cast<Monitors*>(list);
-  const Monitor monitor{to_screen_rect(info.rcMonitor), to_screen_rect(info.rcWork)};
-  if (info.dwFlags & MONITORINFOF_PRIMARY) {
-    monitors.insert(monitors.begin(), monitor);
-  } else {
-    monitors.push_back(monitor);
-  }
+  monitors.push_back({to_screen_rect(info.rcMonitor), to_screen_rect(info.rcWork)});
+  // The primary first; the others keep the system's order.
+  if (info.dwFlags & MONITORINFOF_PRIMARY) std::rotate(monitors.begin(), monitors.end() - 1, monitors.end());
   return TRUE;
 }
 
