@@ -153,7 +153,7 @@ class Session:
         self.second_monitor = second_monitor
         self.origin = (0, 0)  # the primary's top-left corner on the X screen
         self.xorg_folder = None
-        self.xvfb = None
+        self.display_server = None
         self.widget = None
         self.env = dict(os.environ)
 
@@ -187,9 +187,9 @@ class Session:
                     stop(self.widget)
             finally:
                 try:
-                    if self.xvfb:
-                        self.xvfb.terminate()
-                        stop(self.xvfb)
+                    if self.display_server:
+                        self.display_server.terminate()
+                        stop(self.display_server)
                 finally:
                     if self.xorg_folder:
                         shutil.rmtree(self.xorg_folder, ignore_errors=True)
@@ -201,7 +201,7 @@ class Session:
             return
         read_end, write_end = os.pipe()
         width, height, depth = self.screen.split("x")
-        self.xvfb = subprocess.Popen(
+        self.display_server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -222,7 +222,7 @@ class Session:
             file.write(DUMMY_XORG_CONFIG)
         os.makedirs(os.path.join(self.xorg_folder, "conf.d"))
         read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
+        self.display_server = subprocess.Popen(
             ["Xorg", "-displayfd", str(write_end), "-config", config, "-configdir",
              os.path.join(self.xorg_folder, "conf.d"), "-logfile", os.path.join(self.xorg_folder, "Xorg.log"),
              "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"],
