@@ -170,6 +170,14 @@ class EnvironmentFrame(unittest.TestCase):
                 clicks = probe[0].communicate(timeout=10)[0].split("\n")  # its input ends: it closes
             self.assertEqual([line.strip() for line in clicks if line.strip()], ["click 1922 200", "click 1950 200"])
 
+            # The frame follows the monitors: the primary's alone, then both again.
+            session.switch_second_monitor(False)
+            shot = session.screenshot("frame-second-removed")
+            self.assertEqual(shot.pixel(1919, 500), ACCENT)
+            session.switch_second_monitor(True)
+            self.assertTrue(wait_until(lambda: session.screenshot("frame-second-back").pixel(3839, 500) == ACCENT, 5,
+                                       0.3), "no frame on the monitor that came back")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

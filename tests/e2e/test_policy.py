@@ -153,6 +153,18 @@ class NewPolicyValues(unittest.TestCase):
             session.screenshot("warning-addresses")
             session.key("Escape")
 
+    def test_the_frame_is_scaled_with_its_monitor(self):
+        def before_start(session):
+            session.wine("reg", "add", r"HKLM\Software\Policies\Tavrolen\Marquell", "/v", "Frame",
+                         "/t", "REG_DWORD", "/d", "4", "/f", check=True)
+
+        with Session(dpi=144, before_start=before_start) as session:
+            shot = session.screenshot("frame-144dpi")
+            for x, y in [(0, 500), (5, 500), (1914, 500), (300, 5), (300, 1074)]:
+                self.assertEqual(shot.pixel(x, y), "#00ffff", (x, y))
+            self.assertNotEqual(shot.pixel(6, 500), "#00ffff")
+            self.assertNotEqual(shot.pixel(300, 6), "#00ffff")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
