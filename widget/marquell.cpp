@@ -229,7 +229,7 @@ void Marquell::display_changed() {
   const ui::RedrawHold hold(root_.hwnd());
   rebuild_view();
   if (root_.dragging()) {
-    root_.resize(current_view()->size());
+    root_.resize(current_view()->size());  // mid-drag it stays under the pointer
   } else {
     position_window();
   }
@@ -249,10 +249,11 @@ void Marquell::show_frames() {
   const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
   FrameLook look{static_cast<int>(width), colors.band, colors.text,
                  to_wide(config_.display_name) + L" \u00b7 " + to_wide(config_.role)};
+  const auto on = [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) {
+    return frame->monitor() == monitor;
+  };
   const bool same_monitors =
-      frames_.size() == monitors_.size() &&
-      std::equal(frames_.begin(), frames_.end(), monitors_.begin(),
-                 [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) { return frame->monitor() == monitor; });
+      frames_.size() == monitors_.size() && std::equal(frames_.begin(), frames_.end(), monitors_.begin(), on);
   if (same_monitors) {
     for (const auto& frame : frames_) frame->set_look(look);
     return;
