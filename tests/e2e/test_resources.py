@@ -128,15 +128,14 @@ class ExeResources(unittest.TestCase):
         self.assertIn("Tavrolen", strings["LegalCopyright"])
         manifest = self.exe.resource(RT_MANIFEST, 1).decode("utf-8")
         self.assertIn(f'name="Tavrolen.Marquell" version="{VERSION}.0"', manifest)
-        # Per-monitor scaling, with the first form of it for Windows 10 before PerMonitorV2 came.
-        self.assertIn(">PerMonitorV2, PerMonitor</dpiAwareness>", manifest)
 
     def test_manifest_declares_per_monitor_dpi_and_long_paths(self):
         manifest = ElementTree.fromstring(self.exe.resource(RT_MANIFEST, 1))
         settings = {element.tag: element.text for element in manifest.iter()
                     if element.tag.startswith("{http://schemas.microsoft.com/SMI/")}
+        # With the first form of per-monitor scaling for Windows 10 before PerMonitorV2 came.
         self.assertEqual(settings.get("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"),
-                         "PerMonitorV2")
+                         "PerMonitorV2, PerMonitor")
         self.assertEqual(settings.get("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}longPathAware"), "true")
 
     def test_icon_holds_every_size_and_each_image_is_that_size(self):
