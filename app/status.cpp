@@ -26,6 +26,8 @@ bool policy_sets_key(Policy policy, std::string_view key) {
     case Policy::always_on_top:
       return key == "always_on_top";
     case Policy::require_typed_name:
+    case Policy::frame:
+    case Policy::show_addresses:
       return false;
   }
   return false;

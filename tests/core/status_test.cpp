@@ -213,7 +213,8 @@ TEST_F(StatusTest, TheKeysNamedForAPolicyAreTheOnesItsValueChanges) {
   // those the status gives the policy as their source.
   const std::pair<std::string_view, RegistryValue> values[] = {
       {"Role", std::string("Build server")}, {"Purpose", std::string("Nightly")}, {"Accent", std::string("red")},
-      {"CountdownSeconds", std::uint32_t{60}}, {"AlwaysOnTop", std::uint32_t{1}}, {"RequireTypedName", std::uint32_t{1}}};
+      {"CountdownSeconds", std::uint32_t{60}}, {"AlwaysOnTop", std::uint32_t{1}}, {"RequireTypedName", std::uint32_t{1}},
+      {"Frame", std::uint32_t{4}}, {"ShowAddresses", std::uint32_t{1}}};
   ASSERT_EQ(std::size(values), std::size(POLICIES));
   const JsonValue defaults = config_to_json(normalize_config(JsonValue(JsonObject{}), "WS-01"));
   for (const auto& [name, value] : values) {
