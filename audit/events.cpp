@@ -78,10 +78,7 @@ void AuditLog::command_failed(PowerAction action, std::uint32_t exit_status, con
          {action_name(action), std::to_string(exit_status), text.value_or("")});
 }
 
-void AuditLog::windows_shutdown_refused(WindowsEnding ending) {
-  report(EventId::windows_shutdown_refused, EventType::warning,
-         {ending == WindowsEnding::sign_out ? "sign-out" : "shutdown or restart"});
-}
+void AuditLog::windows_shutdown_refused() { report(EventId::windows_shutdown_refused, EventType::warning, {}); }
 
 void AuditLog::settings_file_refused(std::string_view path, std::string_view copy) {
   report(EventId::settings_file_refused, EventType::warning, {path, copy});

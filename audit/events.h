@@ -58,9 +58,6 @@ class EventSink {
 // What ended a warning before it acted.
 enum class WarningEnd { abort_button, escape_key, file_changed, policy_changed, widget_ended };
 
-// What Windows was asked to do when the guard refused it.
-enum class WindowsEnding { shutdown_or_restart, sign_out };
-
 // What the warning knew when it opened.
 struct WarningFacts {
   PowerAction action = PowerAction::shutdown;
@@ -84,7 +81,8 @@ class AuditLog {
   // The system's error code when it could not start; its text, when the system has one.
   void command_not_started(PowerAction action, std::uint32_t error, const std::optional<std::string>& text);
   void command_failed(PowerAction action, std::uint32_t exit_status, const std::optional<std::string>& text);
-  void windows_shutdown_refused(WindowsEnding ending);
+  // Windows asked whether it may shut down or restart (it does not say which), and the widget said no.
+  void windows_shutdown_refused();
 
   // The settings file at `path`: refused as not JSON and kept as `copy`, or left as it is.
   void settings_file_refused(std::string_view path, std::string_view copy);

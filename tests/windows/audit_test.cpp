@@ -222,7 +222,7 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInserts) {
   log.command_started(PowerAction::shutdown, 1, SHUTDOWN_COMMAND);
   log.command_not_started(PowerAction::shutdown, 5, std::nullopt);
   log.command_failed(PowerAction::shutdown, 1, std::nullopt);
-  log.windows_shutdown_refused(WindowsEnding::shutdown_or_restart);
+  log.windows_shutdown_refused();
   log.settings_file_refused("a", "b");
   log.settings_file_left("a");
   log.settings_file_held("a");
