@@ -175,7 +175,7 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
   }
 
   JsonValue record = config_to_json(apply_policies(normalize_config(data, hostname), policies));
-  const std::vector<KeyOrigin> origins = record_key_origins(data);
+  const auto origins = record_key_origins(data);
   for (std::size_t i = 0; i < record.as_object().size(); ++i) {
     auto& [key, value] = record.as_object()[i];
     const char* source = origins[i] == KeyOrigin::detected ? "detected"

@@ -103,13 +103,13 @@ void AuditLog::settings_file_usable(std::string_view path) {
 void SettingsFileHealth::loaded(const LoadedConfig& loaded) {
   const bool was_troubled = troubled();
   if (!loaded.read) {
-    if (!held_) log_.settings_file_held(path_);
+    if (!held_) log_.settings_file_held(location_.file);
     held_ = true;
     return;
   }
   held_ = false;
-  if (loaded.refusal == LoadedConfig::Refusal::kept) log_.settings_file_refused(path_, refused_copy_);
-  if (loaded.refusal == LoadedConfig::Refusal::left && !left_) log_.settings_file_left(path_);
+  if (loaded.refusal == LoadedConfig::Refusal::kept) log_.settings_file_refused(location_.file, location_.refused_copy);
+  if (loaded.refusal == LoadedConfig::Refusal::left && !left_) log_.settings_file_left(location_.file);
   left_ = loaded.refusal == LoadedConfig::Refusal::left;
   if (loaded.write_failed || loaded.written) wrote(loaded.written);
   check_usable(was_troubled);
@@ -123,12 +123,12 @@ void SettingsFileHealth::saved(bool written) {
 }
 
 void SettingsFileHealth::wrote(bool written) {
-  if (!written && !unwritable_) log_.settings_file_unwritable(path_);
+  if (!written && !unwritable_) log_.settings_file_unwritable(location_.file);
   unwritable_ = !written;
 }
 
 void SettingsFileHealth::check_usable(bool was_troubled) {
-  if (was_troubled && !troubled()) log_.settings_file_usable(path_);
+  if (was_troubled && !troubled()) log_.settings_file_usable(location_.file);
 }
 
 }  // namespace marquell

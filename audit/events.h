@@ -105,8 +105,8 @@ class AuditLog {
 // reported at every refusal, since the defaults replace it at once.
 class SettingsFileHealth {
  public:
-  SettingsFileHealth(AuditLog& log, std::string path, std::string refused_copy)
-      : log_(log), path_(std::move(path)), refused_copy_(std::move(refused_copy)) {}
+  // `location` outlives the health.
+  SettingsFileHealth(AuditLog& log, const ConfigLocation& location) : log_(log), location_(location) {}
 
   // What a load found and did.
   void loaded(const LoadedConfig& loaded);
@@ -119,7 +119,7 @@ class SettingsFileHealth {
   bool troubled() const { return held_ || unwritable_ || left_; }
 
   AuditLog& log_;
-  std::string path_, refused_copy_;
+  const ConfigLocation& location_;
   bool held_ = false, unwritable_ = false, left_ = false;
 };
 

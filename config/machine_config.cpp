@@ -287,12 +287,15 @@ MachineConfig normalize_config(const JsonValue& data, std::string_view hostname)
   return config;
 }
 
-std::vector<KeyOrigin> record_key_origins(const JsonValue& data) {
+std::array<KeyOrigin, RECORD_KEY_COUNT> record_key_origins(const JsonValue& data) {
+  static_assert(std::size(RECORD_KEYS) == RECORD_KEY_COUNT);
   const JsonValue empty{JsonObject{}};
   const JsonValue& input = data.is_object() ? data : empty;
   MachineConfig config;
-  std::vector<KeyOrigin> origins;
-  for (const RecordKey& key : RECORD_KEYS) origins.push_back(key.read(input.find(key.name), input, config));
+  std::array<KeyOrigin, RECORD_KEY_COUNT> origins{};
+  for (std::size_t i = 0; i < RECORD_KEY_COUNT; ++i) {
+    origins[i] = RECORD_KEYS[i].read(input.find(RECORD_KEYS[i].name), input, config);
+  }
   return origins;
 }
 

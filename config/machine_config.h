@@ -2,11 +2,11 @@
 // The configuration record: what the widget shows about the machine and the user's preferences,
 // with its detected defaults and the normalization that turns any parsed value into a valid record.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "config/json_value.h"
 
@@ -82,8 +82,9 @@ MachineConfig normalize_config(const MachineConfig& config, std::string_view hos
 // Where a key of the record takes its value from: detected from the machine, the input's value, or
 // its default (the input has none, or one that normalization does not take).
 enum class KeyOrigin { detected, input, fallback };
+inline constexpr std::size_t RECORD_KEY_COUNT = 12;
 // For each key of the record that normalize_config makes of `data`, in file order.
-std::vector<KeyOrigin> record_key_origins(const JsonValue& data);
+std::array<KeyOrigin, RECORD_KEY_COUNT> record_key_origins(const JsonValue& data);
 
 // The record as a JSON object with its keys in file order.
 JsonValue config_to_json(const MachineConfig& config);

@@ -1,5 +1,8 @@
 #include "platform/win32_event_log.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/win32_text.h"
 #include "platform/win32_token.h"
 
@@ -29,13 +32,17 @@ void SystemEventLog::report(const Event& event) {
     }
     user_ = current_token_user();
   }
-  std::vector<std::wstring> strings;
-  for (const std::string& text : event.strings) strings.push_back(to_wide(text));
-  std::vector<const wchar_t*> pointers;
-  for (const std::wstring& text : strings) pointers.push_back(text.c_str());
+  // No event has more strings than these.
+  std::wstring strings[16];
+  const wchar_t* pointers[16];
+  const WORD count = static_cast<WORD>(std::min(event.strings.size(), std::size(strings)));
+  for (WORD i = 0; i < count; ++i) {
+    strings[i] = to_wide(event.strings[i]);
+    pointers[i] = strings[i].c_str();
+  }
   PSID user = user_.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-  if (!ReportEventW(source_.get(), event_log_type(event.type), 0, static_cast<DWORD>(event.id), user,
-                    static_cast<WORD>(pointers.size()), 0, pointers.data(), nullptr)) {
+  if (!ReportEventW(source_.get(), event_log_type(event.type), 0, static_cast<DWORD>(event.id), user, count, 0,
+                    pointers, nullptr)) {
     platform_.trace("could not write event " + std::to_string(static_cast<std::uint32_t>(event.id)) + " to the event log");
   }
 }

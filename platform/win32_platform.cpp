@@ -260,15 +260,14 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
 std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive, std::string_view key,
                                                                std::string_view name) const {
   static constexpr const char* NAMES[] = {"REG_NONE",  "REG_SZ",   "REG_EXPAND_SZ", "REG_BINARY",
-                                          "REG_DWORD", "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ",
-                                          "REG_RESOURCE_LIST", "REG_FULL_RESOURCE_DESCRIPTOR",
-                                          "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD"};
+                                          "REG_DWORD", "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ"};
   const std::wstring wide_key = to_wide(key), wide_name = to_wide(name);
   DWORD type = 0;
   const LSTATUS status = RegGetValueW(hive_key(hive), wide_key.c_str(), wide_name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
                                       &type, nullptr, nullptr);
   if (!registry_answer(*this, status, hive_key(hive), wide_key.c_str(), wide_name.c_str())) return std::nullopt;
   if (type < std::size(NAMES)) return NAMES[type];
+  if (type == REG_QWORD) return "REG_QWORD";
   return "type " + std::to_string(static_cast<std::uint32_t>(type));
 }
 

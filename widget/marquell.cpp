@@ -21,7 +21,7 @@ std::int64_t countdown_start(const MachineConfig& config) {
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
                    const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), store_(platform),
-      audit_(platform, events), file_health_(audit_, store_.location().file, store_.location().refused_copy),
+      audit_(platform, events), file_health_(audit_, store_.location()),
       countdown_(
           scheduler, [this](std::int64_t seconds) { show_count(seconds); },
           [this](PowerAction action) { run_power_command(action); }) {

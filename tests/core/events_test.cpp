@@ -99,7 +99,7 @@ TEST(SettingsFileHealth, EachTroubleIsReportedOnceWhenItStartsAndOnceWhenAllAreO
   AuditLog log(platform, sink);
   ConfigStore store(platform);
   const ConfigLocation& location = store.location();
-  SettingsFileHealth health(log, location.file, location.refused_copy);
+  SettingsFileHealth health(log, location);
   const auto load = [&] { health.loaded(store.load_config()); };
   const auto save = [&] { health.saved(store.save_config(MachineConfig{})); };
   const auto write = [&](std::string_view text) { testing::write_whole_file(location.file, text); };
