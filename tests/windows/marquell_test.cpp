@@ -183,7 +183,7 @@ TEST_F(MarquellTest, ADropSavesThePositionUnclampedAndTheNextPlacementClampsIt) 
 }
 
 TEST_F(MarquellTest, AScaleChangeDuringADragLeavesTheWindowUnderThePointer) {
-  Marquell& marquell = start();
+  start();
   SendMessageW(root.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
   ASSERT_TRUE(root.dragging());
   POINT cursor{};

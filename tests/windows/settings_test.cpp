@@ -210,7 +210,7 @@ TEST_F(SettingsTest, OpensNextToThePlaqueInsideItsMonitorsWorkArea) {
       {"top left", POINT{work.left, work.top}, Side::right},
       {"top right", POINT{work.right - 292, work.top}, Side::left},
   };
-  Marquell& marquell = start();
+  start();
   for (const Case& c : cases) {
     if (c.dropped) {
       drag(root, root.position(), *c.dropped);
