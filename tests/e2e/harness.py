@@ -1,8 +1,9 @@
 """The widget as a person meets it: the real exe under Wine, on a private Xvfb screen, driven
 with real mouse and keyboard events (xdotool) and looked at through screenshots (ImageMagick).
 
-Every session ends the prefix's Wine processes and its own Xvfb. shutdown.exe in the prefix is a
-stub that only records its arguments."""
+Each suite has a Wine prefix of its own (MARQUELL_E2E_PREFIX, made at its first session), so suites
+run side by side. Every session ends the prefix's Wine processes and its own Xvfb. shutdown.exe in
+the prefix is a stub that only records its arguments."""
 
 import json
 import os
@@ -12,6 +13,8 @@ import tempfile
 import time
 import unittest
 
+from looks import ROLE_BAND
+
 PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
 STUB = os.environ.get("MARQUELL_SHUTDOWN_STUB", "")
@@ -19,6 +22,7 @@ FILE_HOLDER = os.environ.get("MARQUELL_FILE_HOLDER", "")
 SCREENSHOTS = os.environ.get("MARQUELL_SCREENSHOTS", tempfile.gettempdir())
 TITLE = "Tavrolen Marquell"
 SETTINGS_TITLE = "Machine Widget Settings"
+RELOAD_INTERVAL = 10  # seconds between the widget's reloads of its file
 PROFILE = "marquell-e2e"  # C:\marquell-e2e holds the test's LOCALAPPDATA, APPDATA and the stub's log
 
 SAMPLE_FIRST_START = (
@@ -28,6 +32,13 @@ SAMPLE_FIRST_START = (
     '    "enabled": false,\r\n    "x": null,\r\n    "y": null\r\n  },\r\n'
     '  "safe_shutdown_delay_seconds": 30,\r\n  "start_with_windows": true,\r\n  "always_on_top": false\r\n}\r\n'
 )
+
+
+def record_with_delay(seconds):
+    """The first start's record with a countdown of `seconds`, as a file holds it."""
+    record = json.loads(SAMPLE_FIRST_START)
+    record["safe_shutdown_delay_seconds"] = seconds
+    return json.dumps(record)
 
 
 def stop(process, timeout=10):
@@ -90,15 +101,15 @@ class Picture:
 
 
 class Session:
-    """One run of the widget on its own display, in the end-to-end prefix."""
+    """One run of the widget on its own display, in the suite's prefix."""
 
-    def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, prefix=None,
-                 start_widget=True, stub_exit=None, stub_missing=False, before_start=None):
+    def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, start_widget=True,
+                 stub_exit=None, stub_missing=False, before_start=None):
         """install_folder: a folder under the test's profile to run a copy of the exe from.
-        prefix: another Wine prefix than the end-to-end one; start_widget: whether to start the exe.
+        start_widget: whether to start the exe.
         stub_exit: the status the shutdown.exe stub exits with; stub_missing: no shutdown.exe at all.
         before_start(session): called when the profile is ready, just before the widget starts."""
-        self.prefix = prefix or PREFIX
+        self.prefix = PREFIX
         self.start_widget = start_widget
         self.dpi = dpi
         self.stub_exit = stub_exit
@@ -120,6 +131,7 @@ class Session:
         try:
             self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                             WINEDLLOVERRIDES="mscoree,mshtml=;shutdown.exe=n")
+            self._make_prefix()
             self._end_wine()
             self._prepare_prefix()
             if self.before_start:
@@ -159,6 +171,14 @@ class Session:
         self.env["DISPLAY"] = ":" + number
         self.screen_size = (int(width), int(height))
 
+    def _make_prefix(self):
+        """The suite's prefix, made on first use: what wineboot puts in a new one."""
+        if os.path.exists(os.path.join(self.prefix, "system.reg")):
+            return
+        os.makedirs(self.prefix, exist_ok=True)
+        subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True, check=True)
+        subprocess.run(["wineserver", "-w"], env=self.env)
+
     def _end_wine(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
@@ -176,11 +196,15 @@ class Session:
         elif os.path.exists(shutdown):
             os.remove(shutdown)
         # One import sets the DPI and clears any policy an interrupted earlier run left in the prefix.
+        # Without a window manager, Wine waits two seconds for one at every close of a framed window;
+        # unmanaged windows close at once and get their frame from Wine.
         settings = os.path.join(self.profile, "session.reg")
         with open(settings, "w", encoding="utf-16", newline="\r\n") as file:
             file.write("Windows Registry Editor Version 5.00\n\n"
                        "[-HKEY_LOCAL_MACHINE\\Software\\Policies\\Tavrolen]\n\n"
                        "[-HKEY_CURRENT_USER\\Software\\Policies\\Tavrolen]\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
+                       '"Managed"="N"\n\n'
                        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
                        f'"LogPixels"=dword:{self.dpi:08x}\n')
         # Now and then Wine's reg fails at once on a busy machine; what it said is kept for the error.
@@ -211,7 +235,14 @@ class Session:
 
     @property
     def exe_windows_path(self):
-        return self.wine("winepath", "-w", EXE, check=True).stdout.strip()
+        return self.windows_path(EXE)
+
+    def windows_path(self, path):
+        """The path as Windows programs in the prefix name it: through drive Z:, which a new prefix maps to
+        the Unix root (and asking winepath costs seconds at the start of a session)."""
+        if os.path.realpath(os.path.join(self.prefix, "dosdevices", "z:")) == "/":
+            return "Z:" + os.path.abspath(path).replace("/", "\\")
+        return self.wine("winepath", "-w", path, check=True).stdout.strip()
 
     def run_exe(self, *arguments, timeout=60):
         """Runs the exe with `arguments` in the test's profile and waits for it: (exit status,
@@ -314,6 +345,7 @@ class Session:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def screenshot(self, name):
+        """The whole screen, kept as `name`.png in the suite's folder of screenshots."""
         os.makedirs(SCREENSHOTS, exist_ok=True)
         path = os.path.join(SCREENSHOTS, name + ".png")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
@@ -326,6 +358,14 @@ class Session:
         if box is None:
             return None
         return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+    def role_band(self, name="role-band"):
+        """The pixels of the plaque's line that shows the role, in a new screenshot: they change with
+        the role."""
+        x, y, _, _ = self.geometry()
+        left, top, right, bottom = ROLE_BAND
+        shot = self.screenshot(name)
+        return [shot.pixel(px, py) for px in range(x + left, x + right) for py in range(y + top, y + bottom)]
 
     # Input
 

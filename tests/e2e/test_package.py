@@ -1,15 +1,17 @@
 """The Windows Installer package as an admin deploys it and a user meets it: msiexec /qn under Wine
-in a prefix of its own, Active Setup's command run as the user at logon, then the Startup folder."""
+in a prefix of its own, made afresh at every run, Active Setup's command run as the user at logon,
+then the Startup folder."""
 
 import os
 import re
+import shutil
 import subprocess
 import time
 import unittest
 
-from harness import EXE, PROFILE, TITLE, Session
+from harness import EXE, PREFIX, PROFILE, TITLE, Session
+from looks import ACCENT, START_TOGGLE
 
-PACKAGE_PREFIX = os.environ.get("MARQUELL_PACKAGE_PREFIX", "")
 MSI = os.environ.get("MARQUELL_MSI", "")
 LOWER_MSI = os.environ.get("MARQUELL_LOWER_MSI", "")
 VERSION = os.environ.get("MARQUELL_VERSION", "")
@@ -18,7 +20,6 @@ UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ACTIVE_SETUP = r"HKLM\Software\Microsoft\Active Setup\Installed Components"
 STARTUP = rf"C:\{PROFILE}\Roaming\Microsoft\Windows\Start Menu\Programs\Startup\Tavrolen Marquell.vbs"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-TOGGLE, ACCENT = "#08242b", "#00ffff"  # the start toggle and its ring for the fallback accent
 
 
 def readme_clean_line():
@@ -47,19 +48,16 @@ PROGRAM_FILES = {
 
 class PackageSession(Session):
     def __init__(self):
-        super().__init__(prefix=PACKAGE_PREFIX, start_widget=False)
+        super().__init__(start_widget=False)
 
     def __enter__(self):
-        if not (PACKAGE_PREFIX and MSI and LOWER_MSI):
+        if not (MSI and LOWER_MSI):
             raise unittest.SkipTest("run through ./dev test")
         return super().__enter__()
 
     def msiexec(self, *args):
         """msiexec's exit code, run by the test's user, as their own custom actions see them."""
         return self.run_in_profile("msiexec", "msiexec " + " ".join(args)).wait(timeout=300)
-
-    def windows_path(self, path):
-        return self.wine("winepath", "-w", path, check=True).stdout.strip()
 
     def install(self, msi=None):
         return self.msiexec("/i", f'"{self.windows_path(msi or MSI)}"', "/qn")
@@ -126,7 +124,7 @@ class PackageSession(Session):
         """Whether the start toggle shows its ring, the mark of "Start: ON"; and the toggle's centre."""
         x, y, w, h = self.geometry()
         picture = self.screenshot(name)
-        box = picture.find(TOGGLE, x, y, x + w, y + h)
+        box = picture.find(START_TOGGLE, x, y, x + w, y + h)
         middle = (box[1] + box[3]) // 2
         return picture.pixel(box[0] - 1, middle) == ACCENT, ((box[0] + box[2]) // 2, middle)
 
@@ -135,6 +133,12 @@ class PackageSession(Session):
         subprocess.run(["wineserver", "-w"], env=self.env)
         with open(os.path.join(self.prefix, "system.reg"), encoding="utf-8", errors="replace") as hive:
             return [line for line in hive if re.search("tavrolen|marquell", line, re.IGNORECASE)]
+
+
+def setUpModule():
+    # The package installs into Program Files and HKLM: every run starts from a new prefix.
+    if PREFIX:
+        shutil.rmtree(PREFIX, ignore_errors=True)
 
 
 class Package(unittest.TestCase):

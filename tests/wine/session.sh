@@ -2,6 +2,7 @@
 # Every process started here is ended by wine_session_end: the prefixes' wineservers and our Xvfb.
 
 WINE_SESSION_PREFIXES=()
+WINE_SESSION_PREFIX_FOLDERS=()
 WINE_SESSION_XVFB_PID=""
 
 wine_env() {
@@ -38,8 +39,18 @@ wine_session_prefix() {
   fi
 }
 
+# Every prefix in this folder at the end of the session, also those the tests made, is ended too.
+wine_session_prefixes_in() {
+  WINE_SESSION_PREFIX_FOLDERS+=("$1")
+}
+
 wine_session_end() {
-  local prefix
+  local prefix folder
+  for folder in "${WINE_SESSION_PREFIX_FOLDERS[@]}"; do
+    for prefix in "$folder"/*/; do
+      if [ -f "$prefix/system.reg" ]; then WINE_SESSION_PREFIXES+=("${prefix%/}"); fi
+    done
+  done
   for prefix in "${WINE_SESSION_PREFIXES[@]}"; do
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
