@@ -49,6 +49,21 @@ struct ProcessStart {
   std::uint32_t error = 0;
 };
 
+// Tells, through a handle that the event loop waits on, of changes in one folder.
+class FolderWatch {
+ public:
+  virtual ~FolderWatch() = default;
+  // Signalled at a change.
+  virtual WaitHandle wait_handle() const = 0;
+  // After a signal, waits for the next change; false when the folder can no longer be watched
+  // through this watch (it was deleted).
+  virtual bool watch_on() = 0;
+};
+
+// What a folder watch tells of: the files in the folder (made, deleted, renamed, written, grown), or
+// the folders in it (made, deleted, renamed).
+enum class FolderChanges { files, folders };
+
 // What reading a whole file found.
 struct FileContent {
   enum class Status { read, missing, unreadable, too_large };
@@ -108,6 +123,9 @@ class Platform {
   virtual std::vector<std::string> list_files(const std::string& folder) const = 0;
   // Whether the process with this id runs, also when it is another user's.
   virtual bool process_running(std::uint32_t process_id) const = 0;
+  // Watches `folder` itself, not its subfolders, wherever it is moved to; none when it cannot be
+  // watched (it does not exist, or the system has no such watch).
+  virtual std::unique_ptr<FolderWatch> watch_folder(const std::string& folder, FolderChanges changes) = 0;
 };
 
 // The operating system this program was built for.
@@ -134,6 +152,7 @@ class SystemPlatform : public Platform {
   bool delete_file(const std::string& path) override;
   std::vector<std::string> list_files(const std::string& folder) const override;
   bool process_running(std::uint32_t process_id) const override;
+  std::unique_ptr<FolderWatch> watch_folder(const std::string& folder, FolderChanges changes) override;
 };
 
 }  // namespace marquell

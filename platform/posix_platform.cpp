@@ -179,6 +179,9 @@ std::vector<std::string> SystemPlatform::list_files(const std::string& folder) c
   return names;
 }
 
+// The native build serves the tests, whose watches are their own: reloads alone follow the file.
+std::unique_ptr<FolderWatch> SystemPlatform::watch_folder(const std::string&, FolderChanges) { return nullptr; }
+
 bool SystemPlatform::process_running(std::uint32_t process_id) const {
   if (process_id == 0 || process_id > static_cast<std::uint32_t>(INT32_MAX)) return false;
   return ::kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;

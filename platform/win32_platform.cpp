@@ -38,6 +38,18 @@ class Win32Process final : public StartedProcess {
   UniqueKernelHandle process_;
 };
 
+using UniqueChangeNotification = UniqueResource<InvalidHandleTraits<FindCloseChangeNotification>>;
+
+class Win32FolderWatch final : public FolderWatch {
+ public:
+  explicit Win32FolderWatch(UniqueChangeNotification notification) : notification_(std::move(notification)) {}
+  WaitHandle wait_handle() const override { return notification_.get(); }
+  bool watch_on() override { return FindNextChangeNotification(notification_.get()); }
+
+ private:
+  UniqueChangeNotification notification_;
+};
+
 // The Terminal Services, loaded only when the warning asks who else is signed in, not at every start.
 class TerminalServices {
  public:
@@ -403,6 +415,15 @@ bool SystemPlatform::process_running(std::uint32_t process_id) const {
   const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, process_id));
   if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
   return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::unique_ptr<FolderWatch> SystemPlatform::watch_folder(const std::string& folder, FolderChanges changes) {
+  const DWORD filter = changes == FolderChanges::files
+                           ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE
+                           : FILE_NOTIFY_CHANGE_DIR_NAME;
+  UniqueChangeNotification notification(FindFirstChangeNotificationW(to_wide(folder).c_str(), FALSE, filter));
+  if (!notification) return nullptr;
+  return std::make_unique<Win32FolderWatch>(std::move(notification));
 }
 
 }  // namespace marquell

@@ -1,5 +1,6 @@
 #include "widget/marquell.h"
 
+#include "config/settings_save.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
 #include "layout/placement.h"
@@ -32,15 +33,13 @@ ScreenRect screen_for(const CustomPosition& saved) {
 }  // namespace
 
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
-    : root_(root), platform_(platform), scheduler_(scheduler), store_(platform),
+    : root_(root), platform_(platform), scheduler_(scheduler), keeper_(platform, scheduler, *this),
       countdown_(
           scheduler, [this](std::int64_t seconds) { show_count(seconds); },
           [this](PowerAction action) { watch_power_command(action, execute_local_power_action(action, platform_)); }) {
-  const LoadedConfig loaded = store_.load_config();
-  take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
   root_.set_listener(this);
-  if (loaded.read) apply_record_to_desktop();
+  if (keeper_.file_read()) apply_record_to_desktop();
   root_.make_transparent();  // without the key the face shows on a near-black square
   build_main_view();
   position_window();
@@ -48,13 +47,11 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
   // Painted now, before the work that does not change what it shows: the leftover files and the
   // first reload.
   UpdateWindow(root_.hwnd());
-  store_.remove_leftover_files();
-  refresh();
+  keeper_.start();
 }
 
 Marquell::~Marquell() {
   countdown_.stop();
-  if (refresh_job_) scheduler_.cancel(*refresh_job_);
   if (flash_job_) scheduler_.cancel(*flash_job_);
   root_.set_listener(nullptr);
   clear();
@@ -81,62 +78,24 @@ void Marquell::position_window() {
   if (!view) return;
   const SIZE size = view->size();
   const ScreenPoint point =
-      place_window(screen_for(config_.custom_position), {size.cx, size.cy}, config_.custom_position, root_.dpi());
+      place_window(screen_for(config().custom_position), {size.cx, size.cy}, config().custom_position, root_.dpi());
   root_.set_bounds({static_cast<LONG>(point.x), static_cast<LONG>(point.y)}, size);
 }
 
-void Marquell::refresh() {
-  refresh_job_.reset();
-  LoadedConfig fresh = store_.load_config();
-  PolicyValues policies = read_policies(platform_);
-  // The file is followed also when it cannot be written back. A change made here that could not be
-  // saved stays until the file itself changes.
-  const bool file_changed = fresh.read && fresh.changed;
-  if (file_changed || policies != policies_) {
-    const ui::RedrawHold hold(root_.hwnd());
-    take(file_changed ? std::move(fresh.config) : user_config_, std::move(policies));
-    countdown_.stop();
-    clear();  // before always-on-top: a window cannot go on top while it owns one that is not
-    apply_record_to_desktop();
-    build_main_view();
-    position_window();
-  }
-  watch_folder();
-  schedule_refresh(fresh.read ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL);
+void Marquell::record_changed() {
+  const ui::RedrawHold hold(root_.hwnd());
+  countdown_.stop();
+  clear();  // before always-on-top: a window cannot go on top while it owns one that is not
+  apply_record_to_desktop();
+  build_main_view();
+  position_window();
 }
 
-void Marquell::schedule_refresh(std::chrono::milliseconds delay) {
-  refresh_due_ = scheduler_.now() + delay;
-  refresh_job_ = scheduler_.schedule(delay, [this] { refresh(); });
-}
-
-void Marquell::watch_folder() {
-  if (folder_watch_ && folder_watch_->active()) return;
-  folder_watch_ = std::make_unique<ui::FolderWatch>(scheduler_, store_.location().folder, [this] { folder_changed(); });
-}
-
-void Marquell::folder_changed() {
-  // The widget's own writes, and other files in the folder, leave the file as the last reload saw it.
-  if (!store_.file_changed_meanwhile()) return;
-  if (refresh_job_ && refresh_due_ <= scheduler_.now() + FOLDER_CHANGE_SETTLE) return;
-  if (refresh_job_) scheduler_.cancel(*refresh_job_);
-  schedule_refresh(FOLDER_CHANGE_SETTLE);
-}
-
-void Marquell::take(MachineConfig user_config, PolicyValues policies) {
-  user_config_ = std::move(user_config);
-  policies_ = std::move(policies);
-  config_ = apply_policies(user_config_, policies_);
-}
-
-void Marquell::policy_changed() {
-  if (refresh_job_) scheduler_.cancel(*refresh_job_);
-  refresh();
-}
+void Marquell::policy_changed() { keeper_.reload_now(); }
 
 void Marquell::apply_record_to_desktop() {
-  root_.set_always_on_top(config_.always_on_top);
-  set_start_with_windows(platform_, config_.start_with_windows);
+  root_.set_always_on_top(config().always_on_top);
+  set_start_with_windows(platform_, config().start_with_windows);
 }
 
 bool Marquell::begin_drag(POINT cursor) {
@@ -151,15 +110,15 @@ void Marquell::drag_to(POINT cursor) { root_.move_to({cursor.x - drag_start_.x, 
 
 void Marquell::end_drag() {
   const POINT origin = root_.position();
-  user_config_.custom_position = {true, origin.x, origin.y};
-  take(user_config_, policies_);
-  (void)store_.save_config(user_config_);  // an unwritable file must not stop the widget
+  MachineConfig dropped = user_config();
+  dropped.custom_position = {true, origin.x, origin.y};
+  (void)keeper_.save(dropped);  // an unwritable file must not stop the widget
 }
 
 void Marquell::rebuild_view() {
   if (warning_view_) {
     // Counting or fired, the warning comes back as it stood.
-    show_warning_view(warning_view_->action(), countdown_start(config_));
+    show_warning_view(warning_view_->action(), countdown_start(config()));
   } else {
     // No teardown: an open settings window keeps what the user typed.
     auto settings = std::move(settings_window_);
@@ -213,8 +172,8 @@ void Marquell::paint(HDC dc) {
 
 void Marquell::build_main_view() {
   clear();
-  accent_ = resolve_accent(config_, platform_);
-  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_)};
+  accent_ = resolve_accent(config(), platform_);
+  MainViewContent content{to_wide(config().display_name), to_wide(config().role), accent_, is_startup_enabled(platform_)};
   MainViewActions actions{[this] { build_warning_view(PowerAction::shutdown); },
                           [this] { build_warning_view(PowerAction::restart); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
@@ -225,10 +184,10 @@ void Marquell::build_main_view() {
 void Marquell::toggle_startup() {
   if (!main_view_) return;
   const bool enabled = !main_view_->startup_enabled();
-  user_config_.start_with_windows = enabled;
-  take(user_config_, policies_);
+  MachineConfig toggled = user_config();
+  toggled.start_with_windows = enabled;
+  (void)keeper_.save(toggled);
   set_start_with_windows(platform_, enabled);
-  (void)store_.save_config(user_config_);
   main_view_->set_startup_enabled(enabled);
 }
 
@@ -236,20 +195,20 @@ void Marquell::build_warning_view(PowerAction action) {
   const ui::RedrawHold hold(root_.hwnd());
   clear();
   countdown_.stop();
-  show_warning_view(action, countdown_start(config_));
+  show_warning_view(action, countdown_start(config()));
   position_window();
   if (warning_view_->typed_name_entry()) {
-    show_count(countdown_start(config_));  // it counts once the name is typed
+    show_count(countdown_start(config()));  // it counts once the name is typed
   } else {
-    countdown_.start(action, countdown_start(config_));
+    countdown_.start(action, countdown_start(config()));
   }
 }
 
 void Marquell::typed_name_changed() {
   const ui::TextEntry* entry = warning_view_ ? warning_view_->typed_name_entry() : nullptr;
   if (!entry || countdown_.state() != Countdown::State::idle) return;
-  if (typed_name_matches(to_utf8(entry->text()), config_.display_name)) {
-    countdown_.start(warning_view_->action(), countdown_start(config_));
+  if (typed_name_matches(to_utf8(entry->text()), config().display_name)) {
+    countdown_.start(warning_view_->action(), countdown_start(config()));
   }
 }
 
@@ -261,10 +220,10 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
   const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : L"";
   std::vector<std::wstring> notes = old ? old->notes() : warning_notes();
   main_view_.reset();
-  const bool guarded = policies_.number(Policy::require_typed_name) == 1u;
-  WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
+  const bool guarded = policies().number(Policy::require_typed_name) == 1u;
+  WarningViewContent content{to_wide(config().display_name), to_wide(config().role), action, accent_,
                              countdown_text(widest_count), std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(config_.display_name)) : L""};
+                             guarded ? to_wide(typed_name_prompt(config().display_name)) : L""};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), std::move(content), contrast_,
                                                 [this] { abort_action(); }, [this] { run_pending_action(); },
                                                 [this] { typed_name_changed(); });
@@ -285,7 +244,7 @@ void Marquell::show_count(std::int64_t seconds) {
   if (warning_view_->set_notes(warning_notes())) position_window();
   warning_view_->set_count(countdown_text(seconds));
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
-  if (is_announced_count(seconds, countdown_start(config_))) root_.announce();
+  if (is_announced_count(seconds, countdown_start(config()))) root_.announce();
 }
 
 std::vector<std::wstring> Marquell::warning_notes() const {
@@ -340,11 +299,10 @@ void Marquell::open_settings() {
     open->raise();
     return;
   }
-  const ManagedFields managed{policies_.is_set(Policy::role), policies_.is_set(Policy::purpose),
-                              policies_.is_set(Policy::countdown_seconds), policies_.is_set(Policy::always_on_top)};
-  SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
-                        to_wide(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
-                        config_.start_with_windows, config_.always_on_top, managed};
+  const ManagedFields managed = managed_settings_fields(policies());
+  SettingsValues values{to_wide(config().display_name), to_wide(config().hostname), to_wide(config().role),
+                        to_wide(config().purpose), to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
+                        config().start_with_windows, config().always_on_top, managed};
   settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), root_.dpi(), values, contrast_,
                                                      [this] { settings_window_.reset(); },
                                                      [this] { save_settings(); });
@@ -354,30 +312,16 @@ void Marquell::save_settings() {
   const SettingsWindow* window = settings_window();
   if (!window) return;
   const SettingsValues values = window->values();
-  // The user's own values of the keys a policy sets are written back as they are.
-  MachineConfig updated = user_config_;
-  const auto text_or = [](const std::wstring& text, std::string_view fallback) {
-    const std::string trimmed(trim_config_space(to_utf8(text)));
-    return trimmed.empty() ? std::string(fallback) : trimmed;
-  };
-  if (!policies_.is_set(Policy::role)) updated.role = text_or(values.role, DEFAULT_ROLE);
-  if (!policies_.is_set(Policy::purpose)) updated.purpose = text_or(values.purpose, DEFAULT_PURPOSE);
-  if (!policies_.is_set(Policy::accent)) updated.accent_mode = AccentMode::system;
-  if (!policies_.is_set(Policy::countdown_seconds)) {
-    updated.safe_shutdown_delay_seconds = normalize_safe_shutdown_delay(JsonValue(to_utf8(values.countdown)));
-  }
-  updated.start_with_windows = values.start_with_windows;
-  if (!policies_.is_set(Policy::always_on_top)) updated.always_on_top = values.always_on_top;
-  if (!store_.save_config(updated)) {
+  const SettingsInput input{to_utf8(values.role), to_utf8(values.purpose), to_utf8(values.countdown),
+                            values.start_with_windows, values.always_on_top};
+  if (!keeper_.save(record_after_settings_save(user_config(), input, policies()))) {
     // The change holds in memory; the window stays open with what the user typed and says why.
-    take(normalize_config(updated, user_config_.hostname), policies_);
     apply_record_to_desktop();
     rebuild_view();
     position_window();
     settings_window_->show_write_failure();
     return;
   }
-  take(store_.load_config().config, policies_);
   const ui::RedrawHold hold(root_.hwnd());
   settings_window_.reset();  // first: a window cannot go on top while it owns one that is not
   apply_record_to_desktop();

@@ -99,16 +99,16 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
   };
   add_readonly(L"Machine name", values.display_name);
   add_readonly(L"Hostname", values.hostname);
-  role_entry_ = add_entry(L"&Role", values.role, 22, values.managed.role);
-  purpose_entry_ = add_entry(L"&Purpose", values.purpose, 30, values.managed.purpose);
-  countdown_entry_ = add_entry(L"Safety &countdown seconds", values.countdown, 10, values.managed.countdown);
+  role_entry_ = add_entry(L"&Role", values.role, 22, values.managed.contains(SettingsField::role));
+  purpose_entry_ = add_entry(L"&Purpose", values.purpose, 30, values.managed.contains(SettingsField::purpose));
+  countdown_entry_ = add_entry(L"Safety &countdown seconds", values.countdown, 10, values.managed.contains(SettingsField::countdown));
   const ui::ButtonLook check_box_look = ui::with_padding(colors_.check_box, {0, 0});
   startup_check_ = std::make_unique<ui::CheckBox>(*this, 303, L"Start with &Windows", label_font, check_box_look, dpi,
                                                   values.start_with_windows);
   topmost_check_ = std::make_unique<ui::CheckBox>(*this, 304, L"Always on &top", label_font, check_box_look, dpi,
                                                   values.always_on_top);
   const HWND topmost_note =
-      values.managed.always_on_top ? add_control(L"STATIC", MANAGED_NOTE, SS_LEFT, label_font) : nullptr;
+      values.managed.contains(SettingsField::always_on_top) ? add_control(L"STATIC", MANAGED_NOTE, SS_LEFT, label_font) : nullptr;
   if (topmost_note) EnableWindow(topmost_check_->hwnd(), FALSE);
 
   const SIZE button_padding{px(6), px(4)};

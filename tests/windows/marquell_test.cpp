@@ -60,7 +60,7 @@ TEST_F(MarquellTest, AnOutsideEditShowsAtOnceAndTheWidgetsOwnWritesAreIgnored) {
   edit_config("role", "Watched");
   while (marquell.config().role != "Watched" && std::chrono::steady_clock::now() - edited < 1500ms) {
     wait_for_folder_changes(50ms);
-    clock.advance(FOLDER_CHANGE_SETTLE);
+    clock.advance(FOLDER_CHANGE_DELAY);
   }
   EXPECT_EQ(marquell.main_view()->content().role, L"Watched");
   EXPECT_LT(std::chrono::steady_clock::now() - edited, 1000ms);

@@ -1,0 +1,87 @@
+#include "config/record_keeper.h"
+
+namespace marquell {
+
+RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& listener)
+    : platform_(platform), scheduler_(scheduler), listener_(listener), store_(platform) {
+  LoadedConfig loaded = store_.load_config();
+  file_read_ = loaded.read;
+  set_user_record(std::move(loaded.config), read_policies(platform_));
+}
+
+RecordKeeper::~RecordKeeper() {
+  if (reload_job_) scheduler_.cancel(*reload_job_);
+  if (folder_wait_) scheduler_.cancel(*folder_wait_);
+}
+
+void RecordKeeper::start() {
+  store_.remove_leftover_files();
+  reload();
+}
+
+void RecordKeeper::reload_now() {
+  if (reload_job_) scheduler_.cancel(*reload_job_);
+  reload();
+}
+
+bool RecordKeeper::save(const MachineConfig& user_record) {
+  set_user_record(normalize_config(user_record, user_record_.hostname), policies_);
+  return store_.save_config(user_record_);
+}
+
+void RecordKeeper::reload() {
+  reload_job_.reset();
+  LoadedConfig fresh = store_.load_config();
+  file_read_ = file_read_ || fresh.read;
+  PolicyValues policies = read_policies(platform_);
+  // The file is followed also when it cannot be written back. A change made here that could not be
+  // saved stays until the file itself changes.
+  const bool file_changed = fresh.read && fresh.changed;
+  if (file_changed || policies != policies_) {
+    set_user_record(file_changed ? std::move(fresh.config) : user_record_, std::move(policies));
+    listener_.record_changed();
+  }
+  watch_folder();
+  schedule_reload(fresh.read ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL);
+}
+
+void RecordKeeper::schedule_reload(std::chrono::milliseconds delay) {
+  reload_due_ = scheduler_.now() + delay;
+  reload_job_ = scheduler_.schedule(delay, [this] { reload(); });
+}
+
+void RecordKeeper::watch_folder() {
+  if (folder_watch_) return;
+  folder_watch_ = platform_.watch_folder(store_.location().folder, FolderChanges::files);
+  wait_for_folder();
+}
+
+void RecordKeeper::wait_for_folder() {
+  if (!folder_watch_) return;
+  folder_wait_ = scheduler_.when_signalled(folder_watch_->wait_handle(), [this] {
+    folder_wait_.reset();
+    // A folder that was deleted cannot be watched again through this watch.
+    if (folder_watch_->watch_on()) {
+      wait_for_folder();
+    } else {
+      folder_watch_.reset();
+    }
+    folder_changed();
+  });
+}
+
+void RecordKeeper::folder_changed() {
+  // The keeper's own writes, and other files in the folder, leave the file as the last reload saw it.
+  if (!store_.file_changed_meanwhile()) return;
+  if (reload_job_ && reload_due_ <= scheduler_.now() + FOLDER_CHANGE_DELAY) return;
+  if (reload_job_) scheduler_.cancel(*reload_job_);
+  schedule_reload(FOLDER_CHANGE_DELAY);
+}
+
+void RecordKeeper::set_user_record(MachineConfig user_record, PolicyValues policies) {
+  user_record_ = std::move(user_record);
+  policies_ = std::move(policies);
+  record_ = apply_policies(user_record_, policies_);
+}
+
+}  // namespace marquell

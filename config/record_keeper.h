@@ -1,0 +1,82 @@
+#pragma once
+// The record the widget runs on: the user's record from the configuration file, with the policy
+// values over it. The keeper loads and saves the file, reloads it every ten seconds and soon after
+// a change in its folder, and tries again every second while another program holds it. Everything
+// runs on the scheduler's thread.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/config_store.h"
+#include "config/policy.h"
+#include "platform/scheduler.h"
+
+namespace marquell {
+
+inline constexpr std::chrono::milliseconds RELOAD_INTERVAL{10000};
+// The next try after a reload that could not read the file (another program holds it).
+inline constexpr std::chrono::milliseconds UNREAD_RETRY_INTERVAL{1000};
+// From a change in the configuration folder to the reload: an editor's save is often several writes.
+inline constexpr std::chrono::milliseconds FOLDER_CHANGE_DELAY{200};
+
+class RecordKeeper {
+ public:
+  class Listener {
+   public:
+    // A reload took a new record from the file, or new policy values: record() has changed.
+    virtual void record_changed() = 0;
+
+   protected:
+    ~Listener() = default;
+  };
+
+  // Loads the file and reads the policies, and schedules nothing yet.
+  RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& listener);
+  ~RecordKeeper();
+  RecordKeeper(const RecordKeeper&) = delete;
+  RecordKeeper& operator=(const RecordKeeper&) = delete;
+
+  // Removes the leftovers of cut-short saves, runs the first reload at once and watches the folder.
+  void start();
+  // A reload now, in place of the one scheduled (Windows announced a policy refresh).
+  void reload_now();
+  // Replaces the user's record with `user_record`, normalized, and writes it. False when it could
+  // not be written: the record holds in memory until the file itself changes.
+  [[nodiscard]] bool save(const MachineConfig& user_record);
+
+  // Whether the file's record is in: false while the file has been held by another program since
+  // the start. Until then nothing outside the widget should follow the record.
+  bool file_read() const { return file_read_; }
+  // The record the widget runs on: the file's with the policy values over it.
+  const MachineConfig& record() const { return record_; }
+  // The user's own record, as the file holds it.
+  const MachineConfig& user_record() const { return user_record_; }
+  const PolicyValues& policies() const { return policies_; }
+
+ private:
+  void reload();
+  void schedule_reload(std::chrono::milliseconds delay);
+  // Starts the folder watch unless it runs.
+  void watch_folder();
+  void wait_for_folder();
+  void folder_changed();
+  // The user's record and the policies over it, and from them the record the widget runs on.
+  void set_user_record(MachineConfig user_record, PolicyValues policies);
+
+  Platform& platform_;
+  Scheduler& scheduler_;
+  Listener& listener_;
+  ConfigStore store_;
+  MachineConfig user_record_;
+  PolicyValues policies_;
+  MachineConfig record_;
+  bool file_read_ = false;
+  std::optional<Scheduler::TimerId> reload_job_;
+  Scheduler::Clock::time_point reload_due_{};
+  std::unique_ptr<FolderWatch> folder_watch_;
+  std::optional<Scheduler::TimerId> folder_wait_;
+};
+
+}  // namespace marquell
