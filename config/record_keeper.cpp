@@ -1,11 +1,14 @@
 #include "config/record_keeper.h"
 
+#include <algorithm>
+
 namespace marquell {
 
 RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& listener)
     : platform_(platform), scheduler_(scheduler), listener_(listener), store_(platform) {
-  LoadedConfig loaded = store_.load_config();
-  file_read_ = loaded.read;
+  LoadedConfig loaded = store_.load_settled_config(std::nullopt);
+  note_unparsed(loaded.unparsed);
+  file_read_ = last_read_ = loaded.read;
   set_user_record(std::move(loaded.config), read_policies(platform_));
 }
 
@@ -31,7 +34,9 @@ bool RecordKeeper::save(const MachineConfig& user_record) {
 
 void RecordKeeper::reload() {
   reload_job_.reset();
-  LoadedConfig fresh = store_.load_config();
+  LoadedConfig fresh = store_.load_settled_config(settled_bytes());
+  note_unparsed(fresh.unparsed);
+  last_read_ = fresh.read;
   file_read_ = file_read_ || fresh.read;
   PolicyValues policies = read_policies(platform_);
   // The file is followed also when it cannot be written back. A change made here that could not be
@@ -42,7 +47,39 @@ void RecordKeeper::reload() {
     listener_.record_changed();
   }
   watch_folder();
-  schedule_reload(fresh.read ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL);
+  schedule_reload(next_reload_delay());
+}
+
+Scheduler::Clock::time_point RecordKeeper::settle_due() const {
+  // Past the bound, the same bytes at two tries a second apart will do.
+  return std::min(unsettled_->since + UNPARSED_SETTLE_TIME,
+                  std::max(unsettled_->first_found + UNPARSED_SETTLE_BOUND, unsettled_->since + UNREAD_RETRY_INTERVAL));
+}
+
+std::optional<std::string_view> RecordKeeper::settled_bytes() const {
+  if (!unsettled_ || scheduler_.now() < settle_due()) return std::nullopt;
+  return unsettled_->bytes;
+}
+
+void RecordKeeper::note_unparsed(const std::optional<std::string>& unparsed) {
+  if (!unparsed) {
+    unsettled_.reset();
+    return;
+  }
+  const auto now = scheduler_.now();
+  if (!unsettled_) {
+    unsettled_ = Unsettled{*unparsed, now, now};
+  } else if (unsettled_->bytes != *unparsed) {
+    unsettled_->bytes = *unparsed;
+    unsettled_->since = now;
+  }
+}
+
+std::chrono::milliseconds RecordKeeper::next_reload_delay() const {
+  if (unsettled_) {
+    return std::chrono::ceil<std::chrono::milliseconds>(std::max(settle_due() - scheduler_.now(), Scheduler::Clock::duration{}));
+  }
+  return last_read_ ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL;
 }
 
 void RecordKeeper::schedule_reload(std::chrono::milliseconds delay) {

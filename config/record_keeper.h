@@ -1,8 +1,9 @@
 #pragma once
 // The record the widget runs on: the user's record from the configuration file, with the policy
 // values over it. The keeper loads and saves the file, reloads it every ten seconds and soon after
-// a change in its folder, and tries again every second while another program holds it. Everything
-// runs on the scheduler's thread.
+// a change in its folder, tries again every second while another program holds it, and waits for a
+// file that does not parse to stop changing before it refuses it. Everything runs on the
+// scheduler's thread.
 
 #include <chrono>
 #include <memory>
@@ -20,6 +21,12 @@ inline constexpr std::chrono::milliseconds RELOAD_INTERVAL{10000};
 inline constexpr std::chrono::milliseconds UNREAD_RETRY_INTERVAL{1000};
 // From a change in the configuration folder to the reload: an editor's save is often several writes.
 inline constexpr std::chrono::milliseconds FOLDER_CHANGE_DELAY{200};
+// A file that does not parse is refused only once it has held the same bytes this long: an editor
+// that saves in place empties the file before it writes it again, and may pause in between.
+inline constexpr std::chrono::milliseconds UNPARSED_SETTLE_TIME{5000};
+// However it keeps changing, such a file is refused when it holds the same bytes at two reads a
+// second apart this long after it was first found not parsing.
+inline constexpr std::chrono::milliseconds UNPARSED_SETTLE_BOUND{60000};
 
 class RecordKeeper {
  public:
@@ -46,8 +53,9 @@ class RecordKeeper {
   // not be written: the record holds in memory until the file itself changes.
   [[nodiscard]] bool save(const MachineConfig& user_record);
 
-  // Whether the file's record is in: false while the file has been held by another program since
-  // the start. Until then nothing outside the widget should follow the record.
+  // Whether the file's record is in: false while the file is held by another program or does not
+  // parse and has not settled since the start. Until then nothing outside the widget should follow
+  // the record.
   bool file_read() const { return file_read_; }
   // The record the widget runs on: the file's with the policy values over it.
   const MachineConfig& record() const { return record_; }
@@ -56,7 +64,20 @@ class RecordKeeper {
   const PolicyValues& policies() const { return policies_; }
 
  private:
+  // The bytes of a file that did not parse, and since when it has held them.
+  struct Unsettled {
+    std::string bytes;
+    Scheduler::Clock::time_point since;
+    Scheduler::Clock::time_point first_found;
+  };
+
   void reload();
+  // When the bytes of a file that does not parse count as settled.
+  Scheduler::Clock::time_point settle_due() const;
+  // Those bytes once they have settled; none while there are none or they may still change.
+  std::optional<std::string_view> settled_bytes() const;
+  void note_unparsed(const std::optional<std::string>& unparsed);
+  std::chrono::milliseconds next_reload_delay() const;
   void schedule_reload(std::chrono::milliseconds delay);
   // Starts the folder watch unless it runs.
   void watch_folder();
@@ -73,6 +94,8 @@ class RecordKeeper {
   PolicyValues policies_;
   MachineConfig record_;
   bool file_read_ = false;
+  bool last_read_ = false;
+  std::optional<Unsettled> unsettled_;
   std::optional<Scheduler::TimerId> reload_job_;
   Scheduler::Clock::time_point reload_due_{};
   std::unique_ptr<FolderWatch> folder_watch_;

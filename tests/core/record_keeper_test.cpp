@@ -85,6 +85,7 @@ class RecordKeeperTest : public ::testing::Test {
   }
 
   RecordKeeper& start() {
+    keeper.reset();
     keeper = std::make_unique<RecordKeeper>(platform, clock, listener);
     keeper->start();
     return *keeper;
@@ -230,6 +231,99 @@ TEST_F(RecordKeeperTest, ASaveThatCannotBeWrittenHoldsUntilTheFileItselfChanges)
   clock.advance(10s);
   EXPECT_EQ(keeper.record().role, "Edited");
   EXPECT_FALSE(keeper.record().custom_position.enabled);
+}
+
+// An editor that saves in place: the file emptied, or half written, and the rest `pause` later.
+TEST_F(RecordKeeperTest, AnInPlaceSaveOfAnySpeedIsTakenAndNeverRefused) {
+  const std::string edited = format_json(JsonValue(JsonObject{{"role", JsonValue("Edited")}}), "\n");
+  for (const bool half_first : {false, true}) {
+    for (const auto pause : {250ms, 1000ms, 4900ms}) {
+      SCOPED_TRACE(std::to_string(pause.count()) + (half_first ? " ms, half first" : " ms, emptied first"));
+      write_config("{\"role\": \"Rack 4\"}");
+      RecordKeeper& keeper = start();
+      const int writes = platform.writes;
+      write_config(half_first ? edited.substr(0, edited.size() / 2) : "");
+      folder_changes();
+      clock.advance(pause);
+      EXPECT_EQ(keeper.record().role, "Rack 4");
+      EXPECT_EQ(platform.writes, writes);
+      write_config(edited);
+      folder_changes();
+      clock.advance(FOLDER_CHANGE_DELAY);
+      EXPECT_EQ(keeper.record().role, "Edited");
+      EXPECT_EQ(listener.changes, 1);
+      EXPECT_FALSE(std::filesystem::exists(path_of(location().refused_copy)));
+      listener.changes = 0;
+    }
+  }
+}
+
+TEST_F(RecordKeeperTest, AFileThatStaysUnparsedIsRefusedWithTheBytesItSettledOn) {
+  RecordKeeper& keeper = start();
+  clock.advance(2s);
+  write_config("{\"role\": \"Admin's edit\",}");
+  folder_changes();
+  clock.advance(3s);
+  // Another try, still not JSON: the wait starts again from it.
+  const std::string second = "{\"role\": \"Admin's second edit\",}";
+  write_config(second);
+  folder_changes();
+  clock.advance(FOLDER_CHANGE_DELAY + UNPARSED_SETTLE_TIME - 1ms);
+  EXPECT_FALSE(std::filesystem::exists(path_of(location().refused_copy)));
+  EXPECT_EQ(listener.changes, 0);
+  clock.advance(1ms);
+  EXPECT_EQ(read_whole_file(location().refused_copy), second);
+  EXPECT_EQ(keeper.record(), detected_machine_defaults("WS-01"));
+  EXPECT_EQ(parse_json(read_config()), config_to_json(detected_machine_defaults("WS-01")));
+  // Refused once: the reloads after it find the defaults it wrote.
+  const int writes = platform.writes;
+  clock.advance(30s);
+  EXPECT_EQ(platform.writes, writes);
+}
+
+TEST_F(RecordKeeperTest, AFileThatKeepsChangingIsRefusedOnceItHoldsStillForASecondAfterTheBound) {
+  start();
+  const auto begin = clock.elapsed();
+  std::string last;
+  while (!std::filesystem::exists(path_of(location().refused_copy)) && clock.elapsed() - begin < 2min) {
+    last = "{ never JSON, written at " + std::to_string(clock.elapsed().count()) + " ms";
+    write_config(last);
+    folder_changes();
+    clock.advance(2s);
+  }
+  EXPECT_GE(clock.elapsed() - begin, UNPARSED_SETTLE_BOUND);
+  EXPECT_LE(clock.elapsed() - begin, UNPARSED_SETTLE_BOUND + 2s);
+  EXPECT_EQ(read_whole_file(location().refused_copy), last);
+}
+
+TEST_F(RecordKeeperTest, AStartDuringARewriteShowsTheDefaultsAndChangesNothingUntilTheFileIsWhole) {
+  write_config("");
+  RecordKeeper& keeper = start();
+  EXPECT_FALSE(keeper.file_read());
+  EXPECT_EQ(keeper.record(), detected_machine_defaults("WS-01"));
+  EXPECT_FALSE(keeper.save(keeper.user_record()));  // not over a file whose record is unknown
+  clock.advance(4s);
+  EXPECT_EQ(platform.writes, 0);
+  write_config("{\"role\": \"Mine\", \"start_with_windows\": false}");
+  folder_changes();
+  clock.advance(FOLDER_CHANGE_DELAY);
+  EXPECT_TRUE(keeper.file_read());
+  EXPECT_EQ(keeper.record().role, "Mine");
+  EXPECT_EQ(listener.changes, 1);
+  EXPECT_FALSE(std::filesystem::exists(path_of(location().refused_copy)));
+}
+
+TEST_F(RecordKeeperTest, AFileThatDoesNotParseAtStartIsRefusedOnceSettledAndThenFollowed) {
+  write_config("not json");
+  RecordKeeper& keeper = start();
+  EXPECT_FALSE(keeper.file_read());
+  clock.advance(UNPARSED_SETTLE_TIME - 1ms);
+  EXPECT_EQ(platform.writes, 0);
+  clock.advance(1ms);
+  EXPECT_TRUE(keeper.file_read());
+  EXPECT_EQ(read_whole_file(location().refused_copy), "not json");
+  EXPECT_EQ(listener.changes, 1);  // the file's record is in: the desktop follows it from now on
+  EXPECT_EQ(platform.writes, 2);   // the copy, then the defaults
 }
 
 }  // namespace

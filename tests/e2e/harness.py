@@ -367,6 +367,18 @@ class Session:
         shot = self.screenshot(name)
         return [shot.pixel(px, py) for px in range(x + left, x + right) for py in range(y + top, y + bottom)]
 
+    def role_change_seen(self, before, since, timeout=5):
+        """Seconds from `since` (a time.monotonic()) to the start of the first screenshot whose role band
+        is no longer `before`, or None within `timeout`: reading a screenshot takes a while on a busy
+        machine, and that is not the widget's time."""
+        taken = []
+
+        def changed():
+            taken.append(time.monotonic())
+            return self.role_band() != before
+
+        return taken[-1] - since if wait_until(changed, timeout, 0.1) else None
+
     # Input
 
     def click(self, point, repeat=1, delay_ms=None):

@@ -19,15 +19,9 @@ def record(**changes):
 
 class SettingsFile(unittest.TestCase):
     def assert_shown_soon(self, session, before, edited):
-        # Timed to the start of the screenshot that shows it: reading a screenshot takes a while on a busy machine.
-        shown = []
-
-        def changed():
-            taken = time.monotonic()
-            return session.role_band() != before and shown.append(taken) is None
-
-        self.assertTrue(wait_until(changed, 5, 0.1), "the edit did not show")
-        self.assertLess(shown[0] - edited, 1.5)
+        seconds = session.role_change_seen(before, edited)
+        self.assertIsNotNone(seconds, "the edit did not show")
+        self.assertLess(seconds, 1.5)
 
     def test_an_edit_shows_at_once(self):
         with Session() as session:
@@ -39,6 +33,9 @@ class SettingsFile(unittest.TestCase):
     def test_an_invalid_file_is_kept_and_nothing_is_written_over_the_reloads_that_follow(self):
         trailing_comma = b'{\r\n  "role": "Admin\'s edit",\r\n  "start_with_windows": false,\r\n}\r\n'
         with Session(config=trailing_comma) as session:
+            # Refused once it has stood still long enough not to be an editor's save in progress.
+            self.assertTrue(wait_until(lambda: os.path.exists(session.config_path + ".invalid"), 10, 0.1))
+            time.sleep(0.5)
             with open(session.config_path + ".invalid", "rb") as kept:
                 self.assertEqual(kept.read(), trailing_comma)
             self.assertEqual(session.config_bytes().decode("ascii"), SAMPLE_FIRST_START)
