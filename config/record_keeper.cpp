@@ -15,6 +15,7 @@ RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& l
 RecordKeeper::~RecordKeeper() {
   if (reload_job_) scheduler_.cancel(*reload_job_);
   if (folder_wait_) scheduler_.cancel(*folder_wait_);
+  if (parent_wait_) scheduler_.cancel(*parent_wait_);
 }
 
 void RecordKeeper::start() {
@@ -34,6 +35,10 @@ bool RecordKeeper::save(const MachineConfig& user_record) {
 
 void RecordKeeper::reload() {
   reload_job_.reset();
+  // The folder is made (again) and watched first, so that a change made while the file is read is
+  // told of.
+  platform_.create_folders(store_.location().folder);
+  watch_folder();
   LoadedConfig fresh = store_.load_settled_config(settled_bytes());
   note_unparsed(fresh.unparsed);
   last_read_ = fresh.read;
@@ -46,7 +51,6 @@ void RecordKeeper::reload() {
     set_user_record(file_changed ? std::move(fresh.config) : user_record_, std::move(policies));
     listener_.record_changed();
   }
-  watch_folder();
   schedule_reload(next_reload_delay());
 }
 
@@ -88,9 +92,14 @@ void RecordKeeper::schedule_reload(std::chrono::milliseconds delay) {
 }
 
 void RecordKeeper::watch_folder() {
-  if (folder_watch_) return;
+  if (folder_wait_) scheduler_.cancel(*folder_wait_);
+  if (parent_wait_) scheduler_.cancel(*parent_wait_);
+  folder_wait_.reset();
+  parent_wait_.reset();
   folder_watch_ = platform_.watch_folder(store_.location().folder, FolderChanges::files);
+  parent_watch_ = platform_.watch_folder(store_.location().parent_folder, FolderChanges::folders);
   wait_for_folder();
+  wait_for_parent();
 }
 
 void RecordKeeper::wait_for_folder() {
@@ -103,6 +112,25 @@ void RecordKeeper::wait_for_folder() {
     } else {
       folder_watch_.reset();
     }
+    folder_changed();
+  });
+}
+
+void RecordKeeper::wait_for_parent() {
+  if (!parent_watch_) return;
+  parent_wait_ = scheduler_.when_signalled(parent_watch_->wait_handle(), [this] {
+    parent_wait_.reset();
+    if (parent_watch_->watch_on()) {
+      wait_for_parent();
+    } else {
+      parent_watch_.reset();
+    }
+    // The folder may have been moved away, deleted or made again: the watch goes to the one that
+    // stands at its path now, if any, and the next reload makes it otherwise.
+    if (folder_wait_) scheduler_.cancel(*folder_wait_);
+    folder_wait_.reset();
+    folder_watch_ = platform_.watch_folder(store_.location().folder, FolderChanges::files);
+    wait_for_folder();
     folder_changed();
   });
 }

@@ -79,9 +79,11 @@ class RecordKeeper {
   void note_unparsed(const std::optional<std::string>& unparsed);
   std::chrono::milliseconds next_reload_delay() const;
   void schedule_reload(std::chrono::milliseconds delay);
-  // Starts the folder watch unless it runs.
+  // Watches the folder where the file now is, and its parent for that folder being moved, deleted or
+  // made again.
   void watch_folder();
   void wait_for_folder();
+  void wait_for_parent();
   void folder_changed();
   // The user's record and the policies over it, and from them the record the widget runs on.
   void set_user_record(MachineConfig user_record, PolicyValues policies);
@@ -98,8 +100,8 @@ class RecordKeeper {
   std::optional<Unsettled> unsettled_;
   std::optional<Scheduler::TimerId> reload_job_;
   Scheduler::Clock::time_point reload_due_{};
-  std::unique_ptr<FolderWatch> folder_watch_;
-  std::optional<Scheduler::TimerId> folder_wait_;
+  std::unique_ptr<FolderWatch> folder_watch_, parent_watch_;
+  std::optional<Scheduler::TimerId> folder_wait_, parent_wait_;
 };
 
 }  // namespace marquell

@@ -60,6 +60,25 @@ class KeeperPlatform : public testing::TestPlatform {
     watches.push_back(watch);
     return std::make_unique<WatchHandle>(std::move(watch));
   }
+  // The folder is renamed, and its watches go with it.
+  void move_folder(const std::string& from, const std::string& to) {
+    std::filesystem::rename(path_of(from), path_of(to));
+    for (const auto& entry : watches) {
+      if (const auto watch = entry.lock(); watch && watch->folder == from) watch->folder = to;
+    }
+  }
+  // The folder is deleted and its watches end; what they are signalled with.
+  std::vector<WaitHandle> delete_folder(const std::string& folder) {
+    std::filesystem::remove_all(path_of(folder));
+    std::vector<WaitHandle> ended;
+    for (const auto& entry : watches) {
+      if (const auto watch = entry.lock(); watch && watch->folder == folder) {
+        watch->alive = false;
+        ended.push_back(watch.get());
+      }
+    }
+    return ended;
+  }
   // The open watches of `folder` that tell of these changes.
   std::vector<WaitHandle> watching(const std::string& folder, FolderChanges changes) const {
     std::vector<WaitHandle> found;
@@ -105,6 +124,10 @@ class RecordKeeperTest : public ::testing::Test {
   // What the system tells of a change in the configuration folder.
   void folder_changes() {
     for (WaitHandle handle : platform.watching(location().folder, FolderChanges::files)) clock.signal(handle);
+  }
+  // ... and of a folder made, deleted or renamed beside it.
+  void parent_changes() {
+    for (WaitHandle handle : platform.watching(location().parent_folder, FolderChanges::folders)) clock.signal(handle);
   }
 
   testing::ScratchFolder scratch;
@@ -324,6 +347,35 @@ TEST_F(RecordKeeperTest, AFileThatDoesNotParseAtStartIsRefusedOnceSettledAndThen
   EXPECT_EQ(read_whole_file(location().refused_copy), "not json");
   EXPECT_EQ(listener.changes, 1);  // the file's record is in: the desktop follows it from now on
   EXPECT_EQ(platform.writes, 2);   // the copy, then the defaults
+}
+
+TEST_F(RecordKeeperTest, AfterItsFolderIsMovedOrDeletedAndMadeAgainTheFolderWhereTheFileIsIsWatched) {
+  RecordKeeper& keeper = start();
+  const std::string folder = location().folder;
+  platform.move_folder(folder, folder + ".moved");
+  parent_changes();
+  clock.advance(FOLDER_CHANGE_DELAY);
+  // Made again, with the defaults.
+  EXPECT_EQ(read_config(), format_config(detected_machine_defaults("WS-01")));
+  edit_config("role", "After the move");
+  folder_changes();
+  clock.advance(FOLDER_CHANGE_DELAY);
+  EXPECT_EQ(keeper.record().role, "After the move");
+
+  // Deleted, and made again by hand with a file from a backup.
+  const std::string backup = read_config();
+  for (WaitHandle ended : platform.delete_folder(folder)) clock.signal(ended);
+  parent_changes();
+  std::filesystem::create_directories(path_of(folder));
+  write_config("{\"role\": \"From the backup\"}");
+  parent_changes();
+  clock.advance(FOLDER_CHANGE_DELAY);
+  EXPECT_EQ(keeper.record().role, "From the backup");
+  edit_config("role", "After the restore");
+  folder_changes();
+  clock.advance(FOLDER_CHANGE_DELAY);
+  EXPECT_EQ(keeper.record().role, "After the restore");
+  EXPECT_EQ(platform.watching(folder, FolderChanges::files).size(), 1u);
 }
 
 }  // namespace
