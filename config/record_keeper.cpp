@@ -47,11 +47,10 @@ void RecordKeeper::reload() {
   // The file is followed also when it cannot be written back. A change made here that could not be
   // saved stays until the file itself changes.
   const bool file_changed = fresh.read && fresh.changed;
-  if (file_changed || policies != policies_) {
-    set_user_record(file_changed ? std::move(fresh.config) : user_record_, std::move(policies));
-    listener_.record_changed();
-  }
+  const bool record_changed = file_changed || policies != policies_;
+  if (record_changed) set_user_record(file_changed ? std::move(fresh.config) : user_record_, std::move(policies));
   schedule_reload(next_reload_delay());
+  listener_.reloaded(record_changed);
 }
 
 Scheduler::Clock::time_point RecordKeeper::settle_due() const {

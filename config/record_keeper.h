@@ -32,8 +32,8 @@ class RecordKeeper {
  public:
   class Listener {
    public:
-    // A reload took a new record from the file, or new policy values: record() has changed.
-    virtual void record_changed() = 0;
+    // A reload ran; `record_changed` when it took a new record from the file, or new policy values.
+    virtual void reloaded(bool record_changed) = 0;
 
    protected:
     ~Listener() = default;

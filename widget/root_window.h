@@ -16,6 +16,14 @@ namespace marquell {
 // registered message of this name, to show where it is.
 inline constexpr wchar_t ROOT_WINDOW_CLASS[] = L"TavrolenMarquell";
 inline constexpr wchar_t SHOW_WIDGET_MESSAGE[] = L"Tavrolen.Marquell.ShowWidget";
+// Any program can make a window of that class: before they count a window as the widget, they
+// send it this registered message with a challenge in wParam, and only the widget's root window
+// answers with `handshake_reply` of it (a window that does not know the message answers 0).
+inline constexpr wchar_t HANDSHAKE_MESSAGE[] = L"Tavrolen.Marquell.Handshake";
+
+constexpr LRESULT handshake_reply(WPARAM challenge) {
+  return static_cast<LRESULT>((challenge ^ 0x4D61727175656C6CULL) * 0x9E3779B97F4A7C15ULL | 1);
+}
 
 // Alt+F4 does not close it; WM_CLOSE from another program and the end of the session do.
 class RootWindow : public ui::Window {
@@ -28,6 +36,8 @@ class RootWindow : public ui::Window {
     virtual void drag_to(POINT cursor) = 0;
     virtual void end_drag() = 0;
     virtual void display_changed() = 0;
+    // The window's scale changed (WM_DPICHANGED); `suggested` is where the system would have it.
+    virtual void dpi_changed(RECT suggested) = 0;
     // High contrast went on or off, or the system's colours changed.
     virtual void colors_changed() = 0;
     // What a screen reader reads for the window's face.
@@ -56,8 +66,8 @@ class RootWindow : public ui::Window {
   void bring_to_front();
   // Whether the user is dragging the window.
   bool dragging() const { return dragging_; }
-  // The DPI of the monitor the window stands on.
-  int dpi() const;
+  // The DPI of the monitor the window stands on: the last one WM_DPICHANGED gave.
+  int dpi() const { return dpi_; }
   // Tells assistive technology that what `describe` says has changed (EVENT_OBJECT_NAMECHANGE...).
   void notify_accessible(DWORD event) const { accessible_->notify(event); }
   // Asks a screen reader to read the face out now, wherever the focus is.
@@ -69,8 +79,10 @@ class RootWindow : public ui::Window {
 
   Listener* listener_ = nullptr;
   bool dragging_ = false;
+  int dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::optional<ui::Accessible> accessible_;
   UINT show_widget_message_ = RegisterWindowMessageW(SHOW_WIDGET_MESSAGE);
+  UINT handshake_message_ = RegisterWindowMessageW(HANDSHAKE_MESSAGE);
 };
 
 }  // namespace marquell

@@ -93,7 +93,7 @@ class KeeperPlatform : public testing::TestPlatform {
 class Listener final : public RecordKeeper::Listener {
  public:
   int changes = 0;
-  void record_changed() override { ++changes; }
+  void reloaded(bool record_changed) override { changes += record_changed; }
 };
 
 class RecordKeeperTest : public ::testing::Test {

@@ -9,7 +9,7 @@ import subprocess
 import time
 import unittest
 
-from harness import EXE, PREFIX, PROFILE, TITLE, Session
+from harness import EXE, PREFIX, PROFILE, TITLE, Session, windows_path
 from looks import ACCENT, START_TOGGLE
 
 MSI = os.environ.get("MARQUELL_MSI", "")
@@ -60,10 +60,10 @@ class PackageSession(Session):
         return self.run_in_profile("msiexec", "msiexec " + " ".join(args)).wait(timeout=300)
 
     def install(self, msi=None):
-        return self.msiexec("/i", f'"{self.windows_path(msi or MSI)}"', "/qn")
+        return self.msiexec("/i", f'"{windows_path(msi or MSI)}"', "/qn")
 
     def uninstall(self):
-        return self.msiexec("/x", f'"{self.windows_path(MSI)}"', "/qn")
+        return self.msiexec("/x", f'"{windows_path(MSI)}"', "/qn")
 
     def registry(self, key):
         """{subkey: {value name: data}} for the key and every key below it."""
