@@ -299,8 +299,16 @@ class Session:
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
 
-    def wine(self, *args, **kwargs):
-        return subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True, text=True, **kwargs)
+    def wine(self, *args, check=False, **kwargs):
+        # Now and then, on a busy machine, Wine fails to start the program at all: it is tried again.
+        for _ in range(3):
+            done = subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True, text=True, **kwargs)
+            if "Application could not be started" not in done.stdout + done.stderr:
+                break
+            time.sleep(1)
+        if check:
+            done.check_returncode()
+        return done
 
     def _prepare_prefix(self):
         self.profile = os.path.join(self.prefix, "drive_c", PROFILE)
