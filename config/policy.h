@@ -4,6 +4,7 @@
 // a value of the wrong type or out of range counts as not set.
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -146,6 +147,10 @@ MachineConfig apply_policies(MachineConfig config, const PolicyValues& policies)
 // The settings window's fields that the policies in force set.
 class ManagedFields {
  public:
+  ManagedFields() = default;
+  ManagedFields(std::initializer_list<SettingsField> fields) {
+    for (const SettingsField field : fields) add(field);
+  }
   bool contains(SettingsField field) const { return (fields_ >> static_cast<unsigned>(field)) & 1u; }
   void add(SettingsField field) { fields_ |= 1u << static_cast<unsigned>(field); }
 

@@ -28,7 +28,8 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   // Loads the record, applies it and shows the plaque, then runs the first reload at once. While
   // the file cannot be read, or does not parse and may still be being written, the plaque shows the
   // defaults and nothing outside the widget changes.
-  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler);
+  // Every text it shows is in `language`.
+  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language = ENGLISH);
   ~Marquell();
   Marquell(const Marquell&) = delete;
   Marquell& operator=(const Marquell&) = delete;
@@ -59,7 +60,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void colors_changed() override;
   ui::AccessibleFacts describe() override;
   void policy_changed() override;
-  void show_widget() override;
+  void started_again() override;
   // After every reload; with a new record, the view is built again from it, ending a countdown.
   void reloaded(bool record_changed) override;
   void flash_step();
@@ -77,7 +78,9 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   View* current_view() const;
   // The view shown again for the display or the colours, as it stood.
   void rebuild_view();
-  void clear();
+  // The plaque or the warning goes, with the watch on the power command whose failure it would show,
+  // and so does the settings window.
+  void tear_down_views();
   // The monitor the plaque belongs on, by the rule every placement follows.
   Monitor plaque_monitor() const;
   void position_window();
@@ -105,6 +108,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   RootWindow& root_;
   Platform& platform_;
   Scheduler& scheduler_;
+  const Language& language_;
   RecordKeeper keeper_;
   Rgb accent_;
   Contrast contrast_;

@@ -94,7 +94,7 @@ TEST(SettingsSave, BlankTextsAndAnUnusableCountdownTakeTheirDefaults) {
 TEST(SettingsSave, TheWindowShowsReadOnlyExactlyTheFieldsThePoliciesSet) {
   const struct {
     std::vector<Policy> policies;
-    std::vector<SettingsField> managed;
+    ManagedFields managed;
   } cases[] = {
       {{}, {}},
       {{Policy::accent, Policy::require_typed_name}, {}},
@@ -102,9 +102,7 @@ TEST(SettingsSave, TheWindowShowsReadOnlyExactlyTheFieldsThePoliciesSet) {
       {{Policy::purpose, Policy::countdown_seconds}, {SettingsField::purpose, SettingsField::countdown}},
   };
   for (const auto& test : cases) {
-    ManagedFields expected;
-    for (const SettingsField field : test.managed) expected.add(field);
-    EXPECT_EQ(managed_settings_fields(set(test.policies)), expected) << test.policies.size();
+    EXPECT_EQ(managed_settings_fields(set(test.policies)), test.managed) << test.policies.size();
   }
 }
 
