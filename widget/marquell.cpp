@@ -101,6 +101,10 @@ void Marquell::refresh() {
     build_main_view();
     position_window();
   }
+  if (fresh.read && !script_launcher_checked_) {
+    script_launcher_checked_ = true;
+    retire_script_launcher(platform_, config_.start_with_windows);
+  }
   watch_folder();
   schedule_refresh(fresh.read ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL);
 }
@@ -225,11 +229,13 @@ void Marquell::build_main_view() {
 void Marquell::toggle_startup() {
   if (!main_view_) return;
   const bool enabled = !main_view_->startup_enabled();
-  user_config_.start_with_windows = enabled;
-  take(user_config_, policies_);
-  set_start_with_windows(platform_, enabled);
-  (void)store_.save_config(user_config_);
-  main_view_->set_startup_enabled(enabled);
+  // A registry that refuses the change leaves the record as it was; the toggle shows what is true.
+  if (switch_start_with_windows(platform_, enabled)) {
+    user_config_.start_with_windows = enabled;
+    take(user_config_, policies_);
+    (void)store_.save_config(user_config_);
+  }
+  main_view_->set_startup_enabled(is_startup_enabled(platform_));
 }
 
 void Marquell::build_warning_view(PowerAction action) {

@@ -114,6 +114,9 @@ class Marquell final : private RootWindow::Listener {
   std::optional<Scheduler::TimerId> flash_job_;
   int flash_steps_left_ = 0;
   POINT drag_start_{0, 0};
+  // Whether this process has looked for an older version's launcher script: once, at the first
+  // reload that reads the file (the shell's known folder costs loading shell32).
+  bool script_launcher_checked_ = false;
 };
 
 }  // namespace marquell

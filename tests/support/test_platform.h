@@ -58,9 +58,12 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::uint32_t> accent_value;
   bool high_contrast_on = false;
   std::string executable = "C:\\Program Files\\Marquell\\marquell.exe";
-  std::optional<std::string> ansi_encoding;
-  // What RegGetValueW finds, by hive, key and value name.
+  // The shell's Startup folder; none as when it does not exist.
+  std::optional<std::string> startup;
+  // What RegGetValueW finds, by hive, key and value name; writes go here too.
   std::map<std::tuple<RegistryHive, std::string, std::string>, RegistryValue> registry;
+  // A registry that refuses every write and delete, as one denied by policy or permissions.
+  bool refuse_registry_writes = false;
   std::vector<std::string> other_users;
   std::optional<std::string> remote_client;
 
@@ -78,6 +81,25 @@ class TestPlatform : public SystemPlatform {
     if (found == registry.end() || type_of(found->second) != type) return std::nullopt;
     return found->second;
   }
+  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
+                            const RegistryValue& value) override {
+    if (refuse_registry_writes) return false;
+    registry[{hive, std::string(key), std::string(name)}] = value;
+    return true;
+  }
+  bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override {
+    const auto found = registry.find({hive, std::string(key), std::string(name)});
+    if (found == registry.end()) return true;
+    if (refuse_registry_writes) return false;
+    registry.erase(found);
+    return true;
+  }
+  // The value as it stands, of whatever type.
+  std::optional<RegistryValue> registry_value(RegistryHive hive, std::string_view key, std::string_view name) const {
+    const auto found = registry.find({hive, std::string(key), std::string(name)});
+    if (found == registry.end()) return std::nullopt;
+    return found->second;
+  }
   void set_policy(RegistryHive hive, std::string_view name, RegistryValue value) {
     registry[{hive, std::string(POLICY_KEY), std::string(name)}] = std::move(value);
   }
@@ -86,7 +108,7 @@ class TestPlatform : public SystemPlatform {
   }
   bool high_contrast() const override { return high_contrast_on; }
   std::string executable_path() const override { return executable; }
-  std::optional<std::string> encode_ansi(std::string_view) const override { return ansi_encoding; }
+  std::optional<std::string> startup_folder() const override { return startup; }
   std::string system_folder() const override { return "C:\\windows\\system32"; }
   ProcessStart start_process(const std::string&, const std::string&) override {
     constexpr std::uint32_t ACCESS_DENIED = 5;
