@@ -61,12 +61,13 @@ class Quit(unittest.TestCase):
             session.widget.wait(timeout=30)
 
     def test_remove_startup_removes_the_launcher_records_it_and_ends_the_widget(self):
+        # The README's first step for a copied exe; deleting the exe and its folder leaves nothing more.
         with Session() as session:
-            self.assertTrue(os.path.exists(session.launcher_path))
+            self.assertTrue(session.run_value())
             status, _ = session.run_exe("--remove-startup")
             self.assertEqual(status, 0)
             self.assertEqual(session.window_ids(TITLE), [])
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             self.assertIs(session.config()["start_with_windows"], False)
 
 

@@ -1,5 +1,5 @@
 """The Windows Installer package as an admin deploys it and a user meets it: msiexec /qn under Wine
-in a prefix of its own, Active Setup's command run as the user at logon, then the Startup folder."""
+in a prefix of its own, Active Setup's command run as the user at logon, then the Run key."""
 
 import os
 import re
@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import EXE, PROFILE, TITLE, Session
+from harness import EXE, TITLE, Session
 
 PACKAGE_PREFIX = os.environ.get("MARQUELL_PACKAGE_PREFIX", "")
 MSI = os.environ.get("MARQUELL_MSI", "")
@@ -16,7 +16,6 @@ VERSION = os.environ.get("MARQUELL_VERSION", "")
 INSTALL_DIR = r"C:\Program Files\Tavrolen\Marquell"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ACTIVE_SETUP = r"HKLM\Software\Microsoft\Active Setup\Installed Components"
-STARTUP = rf"C:\{PROFILE}\Roaming\Microsoft\Windows\Start Menu\Programs\Startup\Tavrolen Marquell.vbs"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 TOGGLE, ACCENT = "#08242b", "#00ffff"  # the start toggle and its ring for the fallback accent
 
@@ -118,10 +117,6 @@ class PackageSession(Session):
                   "/d", values["Version"], "/f", check=True)
         return code, seconds
 
-    def run_startup_folder(self):
-        """What Windows does with the Startup folder at logon: Windows Script Host runs the script."""
-        self.widget = self.run_in_profile("logon", f'wscript "{STARTUP}"')
-
     def toggle_ring_shown(self, name):
         """Whether the start toggle shows its ring, the mark of "Start: ON"; and the toggle's centre."""
         x, y, w, h = self.geometry()
@@ -151,14 +146,13 @@ class Package(unittest.TestCase):
             self.assertEqual(active_setup["Version"], VERSION.replace(".", ","))
 
             # The first logon: Active Setup's command returns at once and starts nothing; it leaves
-            # the launcher that the Startup folder then runs.
+            # the Run value that the logon then runs.
             code, seconds = session.run_active_setup()
             self.assertEqual(code, 0)
             self.assertLess(seconds, 30)
             self.assertEqual(session.window_ids(TITLE), [])
-            with open(session.launcher_path, "rb") as file:
-                self.assertIn(f'"""{INSTALL_DIR}\\marquell.exe"""'.encode(), file.read())
-            session.run_startup_folder()
+            self.assertEqual(session.run_value(), f'"{INSTALL_DIR}\\marquell.exe"')
+            session.logon()
             session.wait_for_widget()
             time.sleep(2)
             self.assertEqual(len(session.window_ids(TITLE)), 1)
@@ -171,12 +165,12 @@ class Package(unittest.TestCase):
             session.click(toggle)
             shown, _ = session.toggle_ring_shown("package-start-off")
             self.assertFalse(shown)
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             self.assertEqual(session.run_active_setup()[0], 0)
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             session.click(toggle)
             self.assertTrue(session.toggle_ring_shown("package-start-on-again")[0])
-            self.assertTrue(os.path.exists(session.launcher_path))
+            self.assertTrue(session.run_value())
 
             # The same package again changes nothing, and leaves the widget running.
             widget = session.window_ids(TITLE)
@@ -187,7 +181,7 @@ class Package(unittest.TestCase):
             # The uninstall ends the user's widget before it removes the exe, and takes their launcher.
             self.assertEqual(session.uninstall(), 0)
             self.assertEqual(session.window_ids(TITLE), [])
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             self.assertFalse(os.path.exists(os.path.dirname(session.program_folder())))
             self.assertEqual(session.installed_entries(), [])
             self.assertIsNone(session.active_setup())
