@@ -271,9 +271,14 @@ class Session:
         """{value name: data} under `key` as `reg export` writes them: a REG_SZ as its text, any other
         type in the file's notation ("dword:00000001", "hex:02,00,..."); {} without the key."""
         exported = os.path.join(self.profile, "export.reg")
-        if os.path.exists(exported):
-            os.remove(exported)
-        if self.wine("reg", "export", key, f"C:\\{PROFILE}\\export.reg", "/y").returncode != 0:
+        # Now and then Wine's reg fails at once on a busy machine: a missing key fails every time.
+        for _ in range(3):
+            if os.path.exists(exported):
+                os.remove(exported)
+            if self.wine("reg", "export", key, f"C:\\{PROFILE}\\export.reg", "/y").returncode == 0:
+                break
+            time.sleep(0.5)
+        else:
             return {}
         with open(exported, encoding="utf-16") as file:
             text = file.read().replace("\\\n  ", "")  # a long hex value goes on over several lines
