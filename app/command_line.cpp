@@ -9,10 +9,14 @@
 namespace marquell {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 7> OPTIONS = {{
+constexpr std::array<std::pair<std::string_view, Command>, 11> OPTIONS = {{
     {"--quit", Command::quit},
     {"--remove-startup", Command::remove_startup},
     {"--first-logon", Command::first_logon},
+    {"--remove-launcher", Command::remove_launcher},
+    {"--end-all", Command::end_all},
+    {"--resume-all", Command::resume_all},
+    {"--resume", Command::resume},
     {"--version", Command::version},
     {"--help", Command::help},
     {"-h", Command::help},
@@ -48,9 +52,13 @@ std::string usage_text() {
       "  --quit            end the widget running in this session",
       "  --remove-startup  stop starting at logon (launcher and file), then end the widget",
       "  --first-logon     put the logon launcher in place unless switched off (run by Active Setup)",
+      "  --remove-launcher remove the logon launcher, keeping the choice (run by the package's uninstall)",
+      "  --end-all         end the widget of every session and wait (run by the package as SYSTEM)",
+      "  --resume-all      run --resume in every session (run by the package as SYSTEM)",
+      "  --resume          start the widget if the package ended this session's widget",
       "  --version         print the version",
       "  --help            print this help",
-      "Exit status: 0 done; 1 no widget was running (--quit, --remove-startup);",
+      "Exit status: 0 done; 1 no widget was running (--quit, --remove-startup, --end-all, --resume);",
       "             2 unknown option; 3 the widget did not end, or the launcher or file could not be changed",
   });
 }

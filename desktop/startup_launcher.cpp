@@ -68,7 +68,8 @@ bool set_start_with_windows(Platform& platform, bool enabled) {
   const std::string command = startup_command(platform.executable_path());
   // Every start switches the launcher on: a value that holds the command already is not written again.
   if (run_value(platform) == command) return true;
-  return platform.write_registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME, command) &&
+  return platform.write_registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME, command,
+                                       RegistryLifetime::kept) &&
          run_value(platform) == command;
 }
 
@@ -79,7 +80,7 @@ bool switch_start_with_windows(Platform& platform, bool enabled) {
                                                      RegistryType::binary);
   if (!approval || !is_disabled_by_user(std::get<RegistryBytes>(*approval))) return true;
   return platform.write_registry_value(RegistryHive::current_user, STARTUP_APPROVED_KEY, RUN_VALUE_NAME,
-                                       approval_enabled(std::get<RegistryBytes>(*approval))) &&
+                                       approval_enabled(std::get<RegistryBytes>(*approval)), RegistryLifetime::kept) &&
          !disabled_in_task_manager(platform);
 }
 
@@ -113,6 +114,12 @@ bool remove_startup(Platform& platform) {
   MachineConfig config = store.load_config().config;
   config.start_with_windows = false;
   return store.save_config(config) && launcher_gone;
+}
+
+bool remove_launcher(Platform& platform) {
+  const bool script_gone = retire_script_launcher(platform, false);
+  const bool launcher_gone = set_start_with_windows(platform, false) && script_gone;
+  return platform.delete_registry_key(RegistryHive::current_user, ACTIVE_SETUP_KEY) && launcher_gone;
 }
 
 }  // namespace marquell

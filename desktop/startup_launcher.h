@@ -62,9 +62,19 @@ bool retire_script_launcher(Platform& platform, bool start_with_windows);
 // process and returns at once, since the logon waits for it.
 bool apply_recorded_start_at_first_logon(Platform& platform);
 
-// For uninstalling: removes the launcher (and an older version's script) and records
+// The user saying no: removes the launcher (and an older version's script) and records
 // `start_with_windows` false in the configuration file, when there is one (none is created). False
 // when either could not be done.
 bool remove_startup(Platform& platform);
+
+// The package's Active Setup component, under HKLM and, once it ran for a user, under HKCU.
+inline constexpr std::string_view ACTIVE_SETUP_KEY =
+    "Software\\Microsoft\\Active Setup\\Installed Components\\{66DDC5C6-EBD9-4D22-8C77-41DB2FA61A7E}";
+
+// The package's uninstall, as the user who runs it: removes the launcher (and an older version's
+// script) without deciding for the user, so the record keeps `start_with_windows` as it was, and
+// forgets that Active Setup ran for this user, so that a later install puts the launcher back.
+// False when either could not be done.
+bool remove_launcher(Platform& platform);
 
 }  // namespace marquell

@@ -22,6 +22,7 @@ inline constexpr char PATH_SEPARATOR = '/';
 std::string join_path(std::string_view folder, std::string_view name);
 
 enum class RegistryHive { local_machine, current_user };
+enum class RegistryLifetime { kept, until_sign_out };
 enum class RegistryType { text, dword, binary };  // REG_SZ, REG_DWORD, REG_BINARY
 using RegistryBytes = std::vector<std::uint8_t>;
 // A REG_SZ as UTF-8, a REG_DWORD or a REG_BINARY.
@@ -78,11 +79,15 @@ class Platform {
   // missing, as does everything on a system without a registry.
   virtual std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key,
                                                            std::string_view name, RegistryType type) const = 0;
-  // Sets the value `name` under `key` (created when missing), replacing a value of any type.
+  // Sets the value `name` under `key` (created when missing), replacing a value of any type. With
+  // `until_sign_out`, a key made here (the last part of `key`) is volatile: it goes with everything
+  // in it when the user signs out.
   virtual bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
-                                    const RegistryValue& value) = 0;
+                                    const RegistryValue& value, RegistryLifetime lifetime) = 0;
   // Deletes the value `name` under `key`, of whatever type; true when there is none afterwards.
   virtual bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) = 0;
+  // Deletes `key` with everything below it; true when there is none afterwards.
+  virtual bool delete_registry_key(RegistryHive hive, std::string_view key) = 0;
   // Whether Windows' high-contrast mode is on (SPI_GETHIGHCONTRAST).
   virtual bool high_contrast() const = 0;
   virtual std::string executable_path() const = 0;
@@ -101,6 +106,15 @@ class Platform {
   // When this program runs in a remote session, the name of the client it is connected from
   // (empty when the system gives none); none on the machine's own console.
   virtual std::optional<std::string> remote_client_name() const = 0;
+  // The Terminal Services session this process runs in.
+  virtual std::uint32_t session_id() const = 0;
+  // The sessions on this machine with a user signed in, active or disconnected, this one included.
+  virtual std::vector<std::uint32_t> user_sessions() const = 0;
+  // Starts `program` (a full path) with `arguments` in `session` as the user signed in there: with
+  // that user's token and environment, on the session's interactive desktop, without waiting. Only
+  // SYSTEM may. 0, or the system's error code.
+  virtual std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                                      const std::string& arguments) = 0;
 
   // File system. Every failure is reported by the result.
   virtual bool create_folders(const std::string& path) = 0;
@@ -127,9 +141,10 @@ class SystemPlatform : public Platform {
   std::optional<std::uint32_t> read_accent_color_value() const override;
   std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                                    RegistryType type) const override;
-  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
-                            const RegistryValue& value) override;
+  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,
+                            RegistryLifetime lifetime) override;
   bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override;
+  bool delete_registry_key(RegistryHive hive, std::string_view key) override;
   bool high_contrast() const override;
   std::string executable_path() const override;
   std::string system_folder() const override;
@@ -138,6 +153,10 @@ class SystemPlatform : public Platform {
   std::optional<std::string> startup_folder() const override;
   std::vector<std::string> other_session_users() const override;
   std::optional<std::string> remote_client_name() const override;
+  std::uint32_t session_id() const override;
+  std::vector<std::uint32_t> user_sessions() const override;
+  std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                              const std::string& arguments) override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;
   FileContent read_file(const std::string& path, std::size_t max_bytes) const override;

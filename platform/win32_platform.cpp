@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <shlobj.h>
+#include <userenv.h>
 #include <wtsapi32.h>
 
 #include <iterator>
@@ -50,7 +51,8 @@ class TerminalServices {
       : module_(LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)),
         enumerate_(module_function<decltype(&WTSEnumerateSessionsW)>(module_, "WTSEnumerateSessionsW")),
         query_(module_function<decltype(&WTSQuerySessionInformationW)>(module_, "WTSQuerySessionInformationW")),
-        free_(module_function<decltype(&WTSFreeMemory)>(module_, "WTSFreeMemory")) {}
+        free_(module_function<decltype(&WTSFreeMemory)>(module_, "WTSFreeMemory")),
+        query_user_token_(module_function<decltype(&WTSQueryUserToken)>(module_, "WTSQueryUserToken")) {}
 
   // The sessions on this machine; none when they cannot be listed.
   std::vector<Session> sessions() const {
@@ -71,6 +73,20 @@ class TerminalServices {
     const Memory owner(buffer, free_);
     const auto* data = reinterpret_cast<const BYTE*>(buffer);
     return std::vector<BYTE>(data, data + bytes);
+  }
+
+  // The token of the user signed in to `session`; only SYSTEM gets it.
+  UniqueKernelHandle user_token(DWORD session, DWORD& error) const {
+    HANDLE token = nullptr;
+    if (!query_user_token_) {
+      error = ERROR_PROC_NOT_FOUND;
+      return UniqueKernelHandle();
+    }
+    if (!query_user_token_(session, &token)) {
+      error = GetLastError();
+      return UniqueKernelHandle();
+    }
+    return UniqueKernelHandle(token);
   }
 
   std::optional<std::wstring> text(DWORD session, WTS_INFO_CLASS info) const {
@@ -98,6 +114,30 @@ class TerminalServices {
   decltype(&WTSEnumerateSessionsW) enumerate_;
   decltype(&WTSQuerySessionInformationW) query_;
   decltype(&WTSFreeMemory) free_;
+  decltype(&WTSQueryUserToken) query_user_token_;
+};
+
+// A user's environment block from userenv, loaded only for the package's step that needs it.
+class UserEnvironment {
+ public:
+  explicit UserEnvironment(HANDLE token)
+      : module_(LoadLibraryExW(L"userenv.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)),
+        destroy_(module_function<decltype(&DestroyEnvironmentBlock)>(module_, "DestroyEnvironmentBlock")) {
+    const auto create = module_function<decltype(&CreateEnvironmentBlock)>(module_, "CreateEnvironmentBlock");
+    if (!create || !destroy_ || !create(&block_, token, FALSE)) block_ = nullptr;
+  }
+  ~UserEnvironment() {
+    if (block_) destroy_(block_);
+  }
+  UserEnvironment(const UserEnvironment&) = delete;
+  UserEnvironment& operator=(const UserEnvironment&) = delete;
+
+  void* block() const { return block_; }
+
+ private:
+  UniqueModule module_;
+  decltype(&DestroyEnvironmentBlock) destroy_;
+  void* block_ = nullptr;
 };
 
 using UniqueFind = UniqueResource<InvalidHandleTraits<FindClose>>;
@@ -258,12 +298,22 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
 }
 
 bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
-                                          const RegistryValue& value) {
-  HKEY opened = nullptr;
-  if (RegCreateKeyExW(registry_root(hive), to_wide(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                      nullptr, &opened, nullptr) != ERROR_SUCCESS) {
-    return false;
+                                          const RegistryValue& value, RegistryLifetime lifetime) {
+  const auto create = [&](std::string_view path, DWORD options, HKEY* opened) {
+    return RegCreateKeyExW(registry_root(hive), to_wide(path).c_str(), 0, nullptr, options, KEY_SET_VALUE, nullptr,
+                           opened, nullptr) == ERROR_SUCCESS;
+  };
+  DWORD options = REG_OPTION_NON_VOLATILE;
+  if (lifetime == RegistryLifetime::until_sign_out) {
+    // The parents stay ordinary keys: a volatile one could hold no ordinary key ever after.
+    const std::size_t last = key.rfind('\\');
+    HKEY parent = nullptr;
+    if (last != std::string_view::npos && !create(key.substr(0, last), REG_OPTION_NON_VOLATILE, &parent)) return false;
+    UniqueRegistryKey parent_owner(parent);
+    options = REG_OPTION_VOLATILE;
   }
+  HKEY opened = nullptr;
+  if (!create(key, options, &opened)) return false;
   const UniqueRegistryKey owner(opened);
   const std::wstring wide_name = to_wide(name);
   const auto set = [&](DWORD type, const void* data, std::size_t bytes) {
@@ -289,6 +339,11 @@ bool SystemPlatform::delete_registry_value(RegistryHive hive, std::string_view k
   if (status != ERROR_SUCCESS) return false;
   const UniqueRegistryKey owner(opened);
   const LSTATUS deleted = RegDeleteValueW(opened, to_wide(name).c_str());
+  return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}
+
+bool SystemPlatform::delete_registry_key(RegistryHive hive, std::string_view key) {
+  const LSTATUS deleted = RegDeleteTreeW(registry_root(hive), to_wide(key).c_str());
   return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
 }
 
@@ -363,6 +418,55 @@ std::optional<std::string> SystemPlatform::remote_client_name() const {
     return std::nullopt;
   }
   return to_utf8(services.text(WTS_CURRENT_SESSION, WTSClientName).value_or(L""));
+}
+
+std::uint32_t SystemPlatform::session_id() const {
+  DWORD session = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  return session;
+}
+
+std::vector<std::uint32_t> SystemPlatform::user_sessions() const {
+  const TerminalServices services;
+  const std::vector<TerminalServices::Session> listed = services.sessions();
+  if (listed.empty()) {
+    // Windows always lists session 0: none at all is a system that cannot list them (Wine's stub).
+    // The console's session then stands for them.
+    const DWORD console = WTSGetActiveConsoleSessionId();
+    if (console == 0xFFFFFFFF) return {};
+    return {console};
+  }
+  std::vector<std::uint32_t> sessions;
+  for (const TerminalServices::Session& session : listed) {
+    if (session.state != WTSActive && session.state != WTSDisconnected) continue;
+    const auto user = services.text(session.id, WTSUserName);
+    if (user && !user->empty()) sessions.push_back(session.id);
+  }
+  return sessions;
+}
+
+std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                                            const std::string& arguments) {
+  const TerminalServices services;
+  DWORD error = ERROR_SUCCESS;
+  const UniqueKernelHandle token = services.user_token(session, error);
+  if (!token) return error;
+  const UserEnvironment environment(token.get());
+  if (!environment.block()) return GetLastError() ? GetLastError() : ERROR_ENVVAR_NOT_FOUND;
+  const std::wstring application = to_wide(program);
+  std::wstring command_line = L"\"" + application + L"\" " + to_wide(arguments);
+  wchar_t desktop[] = L"winsta0\\default";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.lpDesktop = desktop;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessAsUserW(token.get(), application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                            CREATE_UNICODE_ENVIRONMENT, environment.block(), nullptr, &startup, &process)) {
+    return GetLastError();
+  }
+  UniqueKernelHandle process_handle(process.hProcess);
+  UniqueKernelHandle thread_handle(process.hThread);
+  return ERROR_SUCCESS;
 }
 
 bool SystemPlatform::create_folders(const std::string& path) {

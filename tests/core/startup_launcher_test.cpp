@@ -155,9 +155,9 @@ TEST_F(StartupLauncherTest, SwitchingOnWritesTheCommandOnlyWhereItDiffers) {
   struct CountingWrites : testing::TestPlatform {
     int writes = 0;
     bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
-                              const RegistryValue& value) override {
+                              const RegistryValue& value, RegistryLifetime lifetime) override {
       ++writes;
-      return TestPlatform::write_registry_value(hive, key, name, value);
+      return TestPlatform::write_registry_value(hive, key, name, value, lifetime);
     }
   };
   const struct {

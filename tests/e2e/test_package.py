@@ -3,11 +3,12 @@ in a prefix of its own, Active Setup's command run as the user at logon, then th
 
 import os
 import re
+import shutil
 import subprocess
 import time
 import unittest
 
-from harness import EXE, TITLE, Session
+from harness import EXE, FILE_HOLDER, TITLE, Session, wait_until
 
 PACKAGE_PREFIX = os.environ.get("MARQUELL_PACKAGE_PREFIX", "")
 MSI = os.environ.get("MARQUELL_MSI", "")
@@ -16,6 +17,7 @@ VERSION = os.environ.get("MARQUELL_VERSION", "")
 INSTALL_DIR = r"C:\Program Files\Tavrolen\Marquell"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ACTIVE_SETUP = r"HKLM\Software\Microsoft\Active Setup\Installed Components"
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 TOGGLE, ACCENT = "#08242b", "#00ffff"  # the start toggle and its ring for the fallback accent
 
@@ -125,6 +127,28 @@ class PackageSession(Session):
         middle = (box[1] + box[3]) // 2
         return picture.pixel(box[0] - 1, middle) == ACCENT, ((box[0] + box[2]) // 2, middle)
 
+    def widget_processes(self):
+        """The ids of the prefix's processes that run the installed exe."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as file:
+                    command = file.read().split(b"\0")[0].decode("utf-8", "replace")
+                with open(f"/proc/{pid}/environ", "rb") as file:
+                    environment = file.read().split(b"\0")
+            except OSError:
+                continue
+            if (command.lower() == f"{INSTALL_DIR}\\marquell.exe".lower()
+                    and f"WINEPREFIX={self.prefix}".encode() in environment):
+                found.append(int(pid))
+        return found
+
+    def run_in_profile_and_wait(self, command, timeout=60):
+        """(exit status, output) of a command line run in the test's profile."""
+        script = self._batch("command", command + "\nexit /b %errorlevel%")
+        done = subprocess.run(["wine", "cmd", "/c", script], env=self.env, capture_output=True, timeout=timeout)
+        return done.returncode, done.stdout.decode("utf-8", "replace")
+
     def registry_file_mentions_us(self):
         """Lines of the prefix's HKLM hive naming the product, once Wine has written it out."""
         subprocess.run(["wineserver", "-w"], env=self.env)
@@ -178,15 +202,26 @@ class Package(unittest.TestCase):
             self.assertEqual(len(session.installed_entries()), 1)
             self.assertEqual(session.window_ids(TITLE), widget)
 
-            # The uninstall ends the user's widget before it removes the exe, and takes their launcher.
+            # The uninstall ends the user's widget before it removes the exe, and takes their launcher
+            # without deciding for them: the file still says the start is on. Nothing comes back.
             self.assertEqual(session.uninstall(), 0)
             self.assertEqual(session.window_ids(TITLE), [])
             self.assertIsNone(session.run_value())
+            self.assertIs(session.config()["start_with_windows"], True)
             self.assertFalse(os.path.exists(os.path.dirname(session.program_folder())))
             self.assertEqual(session.installed_entries(), [])
             self.assertIsNone(session.active_setup())
             self.assertIsNone(session.active_setup_mark())
             self.assertEqual(session.registry_file_mentions_us(), [])
+            self.assertFalse(wait_until(lambda: session.window_ids(TITLE) or session.widget_processes(), 5, 0.5))
+
+            # Installed again, the widget comes back at the user's next logon, as they had it.
+            self.assertEqual(session.install(), 0)
+            self.assertEqual(session.run_active_setup()[0], 0)
+            self.assertEqual(session.run_value(), f'"{INSTALL_DIR}\\marquell.exe"')
+            session.logon()
+            session.wait_for_widget()
+            self.assertEqual(session.uninstall(), 0)
 
     def test_the_readme_line_removes_what_the_uninstall_cannot_reach(self):
         with PackageSession() as session:
@@ -213,9 +248,12 @@ class Package(unittest.TestCase):
             session.widget = session.run_in_profile("start", f'"{INSTALL_DIR}\\marquell.exe"')
             session.wait_for_widget()
 
+            # The upgrade ends the widget through its own message loop before the files change, and
+            # brings it back from the new exe, without a restart (0, not 3010).
             self.assertEqual(session.install(), 0)
-            self.assertEqual(session.widget.wait(timeout=30), 0)  # ended through its own message loop
-            self.assertEqual(session.window_ids(TITLE), [])
+            self.assertEqual(session.widget.wait(timeout=30), 0)
+            self.assertTrue(wait_until(lambda: session.window_ids(TITLE), 30, 0.2), "the widget did not come back")
+            self.assertEqual(len(session.widget_processes()), 1)
             self.assertEqual([entry["DisplayVersion"] for entry in session.installed_entries()], [VERSION])
             self.assertEqual(session.active_setup()[1]["Version"], VERSION.replace(".", ","))
             self.assertEqual(session.program_files(), PROGRAM_FILES)
@@ -224,7 +262,52 @@ class Package(unittest.TestCase):
             self.assertEqual([entry["DisplayVersion"] for entry in session.installed_entries()], [VERSION])
 
             self.assertEqual(session.uninstall(), 0)
+            self.assertEqual(session.window_ids(TITLE), [])
+            self.assertFalse(wait_until(session.widget_processes, 5, 0.5), "a widget came back after the uninstall")
             self.assertEqual(session.registry_file_mentions_us(), [])
+
+    def test_a_repair_ends_a_widget_that_quit_cannot_see_and_brings_it_back(self):
+        with PackageSession() as session:
+            self.assertEqual(session.install(), 0)
+            # Wine has one session: a widget on a desktop of its own is one that --quit cannot find.
+            session.widget = session.run_in_profile(
+                "elsewhere", f'explorer /desktop=Elsewhere,800x600 "{INSTALL_DIR}\\marquell.exe"')
+            self.assertTrue(wait_until(session.widget_processes, 30, 0.2), "the widget did not start")
+            time.sleep(2)
+            status, _ = session.run_in_profile_and_wait(f'"{INSTALL_DIR}\\marquell.exe" --quit')
+            self.assertEqual(status, 3)
+            self.assertEqual(len(session.widget_processes()), 1)
+            ended = session.widget_processes()
+
+            # A repair (Wine's msiexec does not take /fa; the properties are what /fa sets).
+            self.assertEqual(session.msiexec("/i", f'"{session.windows_path(MSI)}"', "REINSTALL=ALL",
+                                             "REINSTALLMODE=vamus", "/qn"), 0)
+            self.assertTrue(wait_until(lambda: session.widget_processes() and session.widget_processes() != ended,
+                                       30, 0.2), "the widget did not end and come back")
+            self.assertTrue(wait_until(lambda: session.window_ids(TITLE), 30, 0.2))
+            self.assertEqual(session.uninstall(), 0)
+
+
+    def test_a_file_still_in_use_gives_3010_and_no_restart(self):
+        with PackageSession() as session:
+            self.assertEqual(session.install(), 0)
+            holder = subprocess.Popen(["wine", FILE_HOLDER, f"{INSTALL_DIR}\\marquell.exe"], env=session.env,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            try:
+                self.assertEqual(holder.stdout.readline().strip(), b"held")
+                # The exit status as Unix passes it on: its low eight bits.
+                self.assertEqual(session.msiexec("/i", f'"{session.windows_path(MSI)}"', "REINSTALL=ALL",
+                                                 "REINSTALLMODE=vamus", "/qn"), 3010 & 0xFF)
+                pending = session.wine("reg", "query", SESSION_MANAGER, "/v", "PendingFileRenameOperations").stdout
+                self.assertIn("marquell.exe", pending)  # replaced at the next restart, whenever that comes
+            finally:
+                holder.stdin.close()
+                holder.stdout.close()
+                holder.wait(timeout=30)
+                session.wine("reg", "delete", SESSION_MANAGER, "/v", "PendingFileRenameOperations", "/f")
+            self.assertEqual(session.uninstall(), 0)
+            # What the restart would have done: the new file that waited for it goes with the folder.
+            shutil.rmtree(os.path.dirname(session.program_folder()))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -66,6 +67,20 @@ class TestPlatform : public SystemPlatform {
   bool refuse_registry_writes = false;
   std::vector<std::string> other_users;
   std::optional<std::string> remote_client;
+  // Keys written to last until sign-out.
+  std::set<std::string> volatile_keys;
+  // This process's session, the sessions with a user signed in, and what was started in them.
+  std::uint32_t session = 1;
+  std::vector<std::uint32_t> sessions_with_users{1};
+  struct SessionStart {
+    std::uint32_t session;
+    std::string program;
+    std::string arguments;
+    bool operator==(const SessionStart&) const = default;
+  };
+  std::vector<SessionStart> session_starts;
+  // The error a start in a session meets, by session.
+  std::map<std::uint32_t, std::uint32_t> session_start_errors;
 
   std::optional<std::string> environment_variable(std::string_view name) const override {
     const auto found = environment.find(name);
@@ -81,10 +96,21 @@ class TestPlatform : public SystemPlatform {
     if (found == registry.end() || type_of(found->second) != type) return std::nullopt;
     return found->second;
   }
-  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
-                            const RegistryValue& value) override {
+  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,
+                            RegistryLifetime lifetime) override {
     if (refuse_registry_writes) return false;
     registry[{hive, std::string(key), std::string(name)}] = value;
+    if (lifetime == RegistryLifetime::until_sign_out) volatile_keys.insert(std::string(key));
+    return true;
+  }
+  bool delete_registry_key(RegistryHive hive, std::string_view key) override {
+    const std::string below = std::string(key) + "\\";
+    for (auto entry = registry.begin(); entry != registry.end();) {
+      const auto& [entry_hive, entry_key, entry_name] = entry->first;
+      const bool inside = entry_hive == hive && (entry_key == key || entry_key.starts_with(below));
+      if (inside && refuse_registry_writes) return false;
+      entry = inside ? registry.erase(entry) : std::next(entry);
+    }
     return true;
   }
   bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override {
@@ -116,6 +142,16 @@ class TestPlatform : public SystemPlatform {
   }
   std::vector<std::string> other_session_users() const override { return other_users; }
   std::optional<std::string> remote_client_name() const override { return remote_client; }
+  std::uint32_t session_id() const override { return session; }
+  std::vector<std::uint32_t> user_sessions() const override { return sessions_with_users; }
+  std::uint32_t start_process_as_session_user(std::uint32_t in_session, const std::string& program,
+                                              const std::string& arguments) override {
+    if (const auto error = session_start_errors.find(in_session); error != session_start_errors.end()) {
+      return error->second;
+    }
+    session_starts.push_back({in_session, program, arguments});
+    return 0;
+  }
 };
 
 inline std::string read_whole_file(const std::string& path) {

@@ -189,10 +189,11 @@ TEST(Win32Platform, WritesAndDeletesRegistryValuesOfEachType) {
     return platform.read_registry_value(RegistryHive::current_user, KEY, name, type);
   };
   const std::string text = "\"C:\\Users\\J\xC3\xBCrgen \xE6\x97\xA5\\marquell.exe\"";
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Text", text));  // the key is created
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Number", 7u));
+  constexpr auto KEPT = RegistryLifetime::kept;
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Text", text, KEPT));  // the key is made
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Number", 7u, KEPT));
   const RegistryBytes bytes{0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Bytes", bytes));
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Bytes", bytes, KEPT));
   EXPECT_EQ(read("Text", RegistryType::text), RegistryValue(text));
   EXPECT_EQ(read("Number", RegistryType::dword), RegistryValue(7u));
   EXPECT_EQ(read("Bytes", RegistryType::binary), RegistryValue(bytes));
@@ -208,7 +209,7 @@ TEST(Win32Platform, WritesAndDeletesRegistryValuesOfEachType) {
   EXPECT_EQ(size, (to_wide(text).size() + 1) * sizeof(wchar_t));
 
   // A write replaces a value of another type.
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Number", std::string("seven")));
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Number", std::string("seven"), KEPT));
   EXPECT_EQ(read("Number", RegistryType::dword), std::nullopt);
   EXPECT_EQ(read("Number", RegistryType::text), RegistryValue(std::string("seven")));
 
@@ -218,6 +219,29 @@ TEST(Win32Platform, WritesAndDeletesRegistryValuesOfEachType) {
   EXPECT_EQ(read("Text", RegistryType::text), std::nullopt);
   EXPECT_EQ(read("Number", RegistryType::text), RegistryValue(std::string("seven")));
   EXPECT_TRUE(platform.delete_registry_value(RegistryHive::current_user, "Software\\Tavrolen\\NoSuchKey", "Text"));
+}
+
+TEST(Win32Platform, AValueUntilSignOutLivesInAVolatileKeyUnderOrdinaryParents) {
+  ScratchKey scratch(HKEY_CURRENT_USER, L"Software\\Tavrolen\\MarquellTest");
+  SystemPlatform platform;
+  constexpr std::string_view KEY = "Software\\Tavrolen\\MarquellTest\\Parent\\Session";
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "3", 1u, RegistryLifetime::until_sign_out));
+  EXPECT_EQ(platform.read_registry_value(RegistryHive::current_user, KEY, "3", RegistryType::dword), RegistryValue(1u));
+  // A volatile key holds no ordinary key; its parent still does.
+  const auto make_ordinary = [](const wchar_t* path) {
+    HKEY key = nullptr;
+    const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (key) RegCloseKey(key);
+    return status;
+  };
+  EXPECT_EQ(make_ordinary(L"Software\\Tavrolen\\MarquellTest\\Parent\\Session\\Child"),
+            static_cast<LSTATUS>(ERROR_CHILD_MUST_BE_VOLATILE));
+  EXPECT_EQ(make_ordinary(L"Software\\Tavrolen\\MarquellTest\\Parent\\Sibling"), static_cast<LSTATUS>(ERROR_SUCCESS));
+
+  EXPECT_TRUE(platform.delete_registry_key(RegistryHive::current_user, "Software\\Tavrolen\\MarquellTest\\Parent"));
+  EXPECT_EQ(platform.read_registry_value(RegistryHive::current_user, KEY, "3", RegistryType::dword), std::nullopt);
+  EXPECT_TRUE(platform.delete_registry_key(RegistryHive::current_user, "Software\\Tavrolen\\MarquellTest\\Parent"));
 }
 
 TEST(Win32Platform, TheStartupFolderIsTheShellsKnownFolder) {
