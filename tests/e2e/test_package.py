@@ -13,6 +13,7 @@ from harness import EXE, FILE_HOLDER, TITLE, Session, wait_until
 PACKAGE_PREFIX = os.environ.get("MARQUELL_PACKAGE_PREFIX", "")
 MSI = os.environ.get("MARQUELL_MSI", "")
 LOWER_MSI = os.environ.get("MARQUELL_LOWER_MSI", "")
+FAILING_MSI = os.environ.get("MARQUELL_FAILING_MSI", "")  # 0.0.2, whose uninstall fails after RemoveFiles
 VERSION = os.environ.get("MARQUELL_VERSION", "")
 INSTALL_DIR = r"C:\Program Files\Tavrolen\Marquell"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -46,12 +47,23 @@ PROGRAM_FILES = {
 }
 
 
+def make_prefix(prefix):
+    """A new Wine prefix, made as tests/wine/session.sh makes the others."""
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    os.makedirs(prefix)
+    subprocess.run(["wineboot", "--init"], env=env, capture_output=True, check=True, timeout=300)
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N",
+                    "/f"], env=env, capture_output=True, check=True, timeout=120)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+
+
 class PackageSession(Session):
-    def __init__(self):
-        super().__init__(prefix=PACKAGE_PREFIX, start_widget=False)
+    def __init__(self, prefix=None):
+        super().__init__(prefix=prefix or PACKAGE_PREFIX, start_widget=False)
 
     def __enter__(self):
-        if not (PACKAGE_PREFIX and MSI and LOWER_MSI):
+        if not (PACKAGE_PREFIX and MSI and LOWER_MSI and FAILING_MSI):
             raise unittest.SkipTest("run through ./dev test")
         return super().__enter__()
 
@@ -65,8 +77,8 @@ class PackageSession(Session):
     def install(self, msi=None):
         return self.msiexec("/i", f'"{self.windows_path(msi or MSI)}"', "/qn")
 
-    def uninstall(self):
-        return self.msiexec("/x", f'"{self.windows_path(MSI)}"', "/qn")
+    def uninstall(self, msi=None):
+        return self.msiexec("/x", f'"{self.windows_path(msi or MSI)}"', "/qn")
 
     def registry(self, key):
         """{subkey: {value name: data}} for the key and every key below it."""
@@ -309,6 +321,33 @@ class Package(unittest.TestCase):
             # What the restart would have done: the new file that waited for it goes with the folder.
             shutil.rmtree(os.path.dirname(session.program_folder()))
 
+
+    def test_a_failed_uninstall_leaves_the_launcher_and_the_widget_as_they_were(self):
+        # Wine's msi rolls back custom actions but not the removal of the product's registration, which
+        # leaves a prefix the other tests cannot use: this one gets a prefix of its own.
+        prefix = PACKAGE_PREFIX + "-rollback"
+        shutil.rmtree(prefix, ignore_errors=True)
+        try:
+            make_prefix(prefix)
+            with PackageSession(prefix) as session:
+                self.assertEqual(session.install(FAILING_MSI), 0)
+                self.assertEqual(session.run_active_setup()[0], 0)
+                launcher = session.run_value()
+                self.assertTrue(launcher)
+                session.logon()
+                session.wait_for_widget()
+                running = session.widget_processes()
+
+                # The transaction is rolled back: ERROR_INSTALL_FAILURE (1603) from Windows, Wine's
+                # msiexec says ERROR_FUNCTION_FAILED (1627); Unix passes on the low eight bits.
+                self.assertIn(session.uninstall(FAILING_MSI), (1603 & 0xFF, 1627 & 0xFF))
+                self.assertEqual(session.program_files(), PROGRAM_FILES)
+                self.assertEqual(session.run_value(), launcher)
+                self.assertIs(session.config()["start_with_windows"], True)
+                self.assertTrue(wait_until(lambda: session.window_ids(TITLE) and session.widget_processes() != running,
+                                           30, 0.2), "the widget that the uninstall ended did not come back")
+        finally:
+            shutil.rmtree(prefix, ignore_errors=True)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
