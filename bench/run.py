@@ -7,6 +7,7 @@ passes them here in the environment."""
 
 import argparse
 import array
+import collections
 import ctypes
 import os
 import re
@@ -18,6 +19,12 @@ WIDGET_TITLE = "Tavrolen Marquell"
 REFERENCE_TITLE = "Marquell reference window"
 FACE = (0x10, 0x13, 0x17)  # the plaque's face colour, which the reference window paints too
 PAINTED_SHARE = 0.25  # of the window's pixels in the face colour
+# A colour of the finished window: one that covers at least this share of its pixels once it has
+# settled (the face, the outline, each button's face, the name; not the anti-aliased edges).
+SETTLED_COLOUR_SHARE = 0.005
+# Complete: each colour of the finished window covers at least this part of its settled area.
+COMPLETE_PART = 0.5
+SETTLE_SECONDS = 2.0
 POLL_SECONDS = 0.005
 START_TIMEOUT = 60
 
@@ -25,7 +32,8 @@ START_TIMEOUT = 60
 class Target:
     def __init__(self, name, exe, prefix, title):
         self.name, self.exe, self.prefix, self.title = name, exe, prefix, title
-        self.visible, self.painted = [], []
+        self.visible, self.painted, self.complete = [], [], []
+        self.settled = {}  # colour: pixel count of the finished window
 
     def env(self, debug="-all"):
         env = dict(os.environ)
@@ -113,15 +121,15 @@ class Display:
                 x.XFree(children)
         return found
 
-    def share_of(self, box, colour):
-        """The share of the pixels inside box that are exactly colour."""
+    def pixels(self, box):
+        """The 0xRRGGBB values of the pixels inside box, as read from the screen."""
         left, top = max(box[0], 0), max(box[1], 0)
         right, bottom = min(box[0] + box[2], self.size[0]), min(box[1] + box[3], self.size[1])
         if right <= left or bottom <= top:
-            return 0.0
+            return array.array("I")
         image = self.x.XGetImage(self.display, self.root, left, top, right - left, bottom - top, 0xFFFFFFFF, Z_PIXMAP)
         if not image:
-            return 0.0
+            return array.array("I")
         try:
             picture = image.contents
             data = ctypes.string_at(picture.data, picture.bytes_per_line * picture.height)
@@ -130,20 +138,35 @@ class Display:
             self.x.XFree(image)
         if picture.bits_per_pixel != 32:
             raise RuntimeError("the bench reads 32-bit pixels only")
-        pixels = array.array("I", data)
-        value = colour[0] << 16 | colour[1] << 8 | colour[2]
-        return (pixels.count(value) + pixels.count(value | 0xFF000000)) / len(pixels)  # either padding byte
+        data = bytearray(data)
+        data[3::4] = bytes(len(data) // 4)  # the padding byte, which the server may set
+        return array.array("I", data)
+
+
+def rgb_value(colour):
+    return colour[0] << 16 | colour[1] << 8 | colour[2]
+
+
+def settled_colours(pixels):
+    """Colour: count, for every colour that covers a visible part of a finished window."""
+    counts = collections.Counter(pixels)
+    return {colour: count for colour, count in counts.items() if count >= SETTLED_COLOUR_SHARE * len(pixels)}
+
+
+def is_complete(pixels, settled):
+    return bool(pixels) and all(pixels.count(colour) >= COMPLETE_PART * count for colour, count in settled.items())
 
 
 # One start of an exe: until its window shows and until its face is on screen.
 
 def start(target, display, debug="-all", log=None):
-    """The process and its seconds from start to visible and to painted."""
+    """The process and its seconds from start to visible, to painted and to complete (every colour
+    of the finished window on screen; the same moment as painted until target.settled is known)."""
     began = time.perf_counter()
     process = subprocess.Popen(["wine", target.exe], env=target.env(debug), stdout=subprocess.DEVNULL,
                                stderr=log or subprocess.DEVNULL)
-    visible = painted = None
-    while painted is None:
+    visible = painted = complete = None
+    while complete is None:
         now = time.perf_counter()
         if now - began > START_TIMEOUT or process.poll() is not None:
             process.kill()
@@ -151,11 +174,23 @@ def start(target, display, debug="-all", log=None):
         box = display.window(target.title)
         if box and visible is None:
             visible = now - began
-        if box and display.share_of(box, FACE) >= PAINTED_SHARE:
-            painted = time.perf_counter() - began
+        pixels = display.pixels(box) if box else array.array("I")
+        seen = time.perf_counter() - began
+        if painted is None and pixels and pixels.count(rgb_value(FACE)) >= PAINTED_SHARE * len(pixels):
+            painted = seen
+        if painted is not None and is_complete(pixels, target.settled):
+            complete = seen
         else:
             time.sleep(POLL_SECONDS)
-    return process, visible, painted
+    return process, visible, painted, complete
+
+
+def learn_settled_colours(target, display):
+    """What the finished window shows: read once it has stood still for a while."""
+    process = start(target, display)[0]
+    time.sleep(SETTLE_SECONDS)
+    target.settled = settled_colours(display.pixels(display.window(target.title)))
+    stop(process, target, display)
 
 
 def stop(process, target, display):
@@ -170,7 +205,7 @@ def loaded_at_start(target, display, scratch):
     """The DLLs the process has loaded once its face is painted (Wine's loaddll trace)."""
     log_path = os.path.join(scratch, target.name + "-loaddll.log")
     with open(log_path, "w") as log:
-        process, _, _ = start(target, display, "+pid,+loaddll", log)
+        process = start(target, display, "+pid,+loaddll", log)[0]
         with open(log_path, errors="replace") as reader:
             trace = reader.read()
         stop(process, target, display)
@@ -291,8 +326,8 @@ def ratio(widget, reference):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--pairs", type=int, default=int(os.environ.get("MARQUELL_BENCH_PAIRS", "7")),
-                        help="interleaved starts of each exe (at least 7 for a median)")
+    parser.add_argument("--pairs", type=int, default=int(os.environ.get("MARQUELL_BENCH_PAIRS", "15")),
+                        help="interleaved starts of each exe (at least 15 for the complete plaque's median)")
     parser.add_argument("--quiet", type=float, default=float(os.environ.get("MARQUELL_BENCH_QUIET", "60")),
                         help="seconds of the idle measurement")
     args = parser.parse_args()
@@ -308,11 +343,14 @@ def main():
         subprocess.run(["wineserver", "-p"], env=target.env(), check=True)
     # The traced start is also the warm-up: the widget's first start writes its file.
     loaded = {target.name: loaded_at_start(target, display, scratch) for target in targets}
+    for target in targets:
+        learn_settled_colours(target, display)
     for pair in range(args.pairs):
         for target in (targets if pair % 2 == 0 else targets[::-1]):
-            process, visible, painted = start(target, display)
+            process, visible, painted, complete = start(target, display)
             target.visible.append(visible)
             target.painted.append(painted)
+            target.complete.append(complete)
             stop(process, target, display)
     idle_results = idle(targets, display, args.quiet, 3.0)
     reload_bench = os.environ["MARQUELL_RELOAD_BENCH"]
@@ -326,7 +364,8 @@ def main():
     rows.append(("DLLs imported", str(len(imports[0])), str(len(imports[1])), ratio(len(imports[0]), len(imports[1]))))
     rows.append(("DLLs loaded at start", str(len(loaded["widget"])), str(len(loaded["reference"])),
                  ratio(len(loaded["widget"]), len(loaded["reference"]))))
-    for label, series in (("start to visible, ms", "visible"), ("start to painted, ms", "painted")):
+    for label, series in (("start to visible, ms", "visible"), ("start to painted, ms", "painted"),
+                          ("start to complete, ms", "complete")):
         for name, pick in (("min", min), ("median", statistics.median), ("max", max)):
             values = [pick(getattr(t, series)) * 1000 for t in targets]
             rows.append((f"{label} ({name})", f"{values[0]:.0f}", f"{values[1]:.0f}", ratio(*values)))
@@ -351,6 +390,13 @@ def main():
                                 for i, cell in enumerate(row)) + " |")
         if row is rows[0]:
             print("|" + "|".join("-" * (w + 2) if i == 0 else "-" * (w + 1) + ":" for i, w in enumerate(widths)) + "|")
+    # Each pair's own ratio: the spread says how far one run's median can be trusted.
+    pair_ratios = sorted(w / r for w, r in zip(widget.complete, reference.complete))
+    quartiles = statistics.quantiles(pair_ratios, n=4) if len(pair_ratios) > 1 else pair_ratios * 3
+    print(f"start to complete, per pair: median ratio {statistics.median(pair_ratios):.2f}, quartiles "
+          f"{quartiles[0]:.2f} to {quartiles[2]:.2f}, range {pair_ratios[0]:.2f} to {pair_ratios[-1]:.2f}; "
+          f"ratio of the medians {statistics.median(widget.complete) / statistics.median(reference.complete):.2f}")
+    print("colours of the complete widget: " + ", ".join(f"#{c:06x}" for c in sorted(widget.settled)))
     print("loaded at start, widget only: " + (", ".join(sorted(set(loaded["widget"]) - set(loaded["reference"])))
                                               or "none"))
     print("imported, widget: " + ", ".join(imports[0]))

@@ -5,7 +5,8 @@ WINE_SESSION_PREFIXES=()
 WINE_SESSION_XVFB_PID=""
 
 wine_env() {
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8 LC_ALL=C.UTF-8
+  # A caller's own overrides are kept: the test of ./dev run passes the shutdown stub's.
+  export WINEDEBUG=-all WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" LANG=C.UTF-8 LC_ALL=C.UTF-8
 }
 
 # Starts Xvfb on a free display number and exports DISPLAY.

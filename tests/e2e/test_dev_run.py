@@ -1,0 +1,82 @@
+"""./dev run as a new developer meets it without a display: it says when the widget is up, keeps a
+picture of the private screen in which the plaque shows, and Ctrl-C ends everything it started.
+
+It runs in a prefix of its own whose shutdown.exe is the stub, like every other end-to-end test."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import harness  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+FACE, OUTLINE = "#101317", "#00ffff"  # the plaque's face and the default accent
+
+
+class DevRunTest(unittest.TestCase):
+    def setUp(self):
+        if not (harness.EXE and harness.STUB):
+            raise unittest.SkipTest("run through ./dev test")
+        self.prefix = os.path.join(os.path.dirname(harness.EXE), "wine", "dev-run-prefix")
+        shutil.rmtree(self.prefix, ignore_errors=True)
+        env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        env.pop("DISPLAY", None)
+        subprocess.run(["wineboot", "--init"], env=env, check=True, capture_output=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+        shutil.copyfile(harness.STUB, os.path.join(self.prefix, "drive_c", "windows", "system32", "shutdown.exe"))
+        self.picture = os.path.join(os.path.dirname(harness.EXE), "run", "screen.png")
+        if os.path.exists(self.picture):
+            os.remove(self.picture)
+
+    def test_without_a_display_the_picture_shows_the_plaque_and_ctrl_c_ends_all(self):
+        env = dict(os.environ, MARQUELL_RUN_PREFIX=self.prefix, WINEDLLOVERRIDES="mscoree,mshtml=;shutdown.exe=n")
+        env.pop("DISPLAY", None)
+        output = tempfile.TemporaryFile(mode="w+")
+        run = subprocess.Popen([os.path.join(ROOT, "dev"), "run"], env=env, stdout=output, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+        try:
+            def said(pattern):
+                output.seek(0)
+                return re.search(pattern, output.read())
+
+            up = harness.wait_until(lambda: said(r"The widget runs: process (\d+) on display :(\d+)"), 240)
+            self.assertTrue(up, "./dev run never said that the widget runs")
+            self.assertTrue(harness.wait_until(lambda: said(re.escape(self.picture)), 10),
+                            "./dev run does not say where the picture is kept")
+            display = up.group(2)
+
+            def plaque_in_picture():
+                if not os.path.exists(self.picture):
+                    return False
+                picture = harness.Picture(self.picture)
+                return picture.find(FACE) and picture.find(OUTLINE)
+
+            self.assertTrue(harness.wait_until(plaque_in_picture, 60), "the picture never showed the plaque")
+            os.killpg(run.pid, signal.SIGINT)  # what Ctrl-C in its terminal sends
+            harness.stop(run, timeout=60)
+        finally:
+            if run.poll() is None:
+                os.killpg(run.pid, signal.SIGKILL)
+                run.wait()
+        # Nothing that ./dev run started is left: not its shell's children, the display or the prefix's Wine.
+        self.assertFalse(subprocess.run(["pgrep", "-g", str(run.pid)], capture_output=True).stdout.strip())
+        self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{display}"), "the private display still runs")
+        wine_left = subprocess.run(["pgrep", "-f", "wineserver"], capture_output=True, text=True).stdout.split()
+        self.assertFalse([pid for pid in wine_left if self._in_prefix(pid)], "the prefix's wineserver still runs")
+
+    def _in_prefix(self, pid):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as file:
+                return b"WINEPREFIX=" + os.fsencode(self.prefix) in file.read().split(b"\0")
+        except OSError:
+            return False
+
+
+if __name__ == "__main__":
+    unittest.main()
