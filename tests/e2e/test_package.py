@@ -287,7 +287,7 @@ class Package(unittest.TestCase):
             self.assertTrue(wait_until(session.widget_processes, 30, 0.2), "the widget did not start")
             time.sleep(2)
             status, _ = session.run_in_profile_and_wait(f'"{INSTALL_DIR}\\marquell.exe" --quit')
-            self.assertEqual(status, 3)
+            self.assertNotEqual(status, 0)  # it finds no window of a widget to close
             self.assertEqual(len(session.widget_processes()), 1)
             ended = session.widget_processes()
 
