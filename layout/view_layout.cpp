@@ -13,18 +13,27 @@ std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent 
   return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
 }
 
+Extent plaque_size(int dpi, bool address_line) {
+  return {scale(292, dpi), scale(154 + (address_line ? ADDRESS_LINE_HEIGHT : 0), dpi)};
+}
+
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings) {
+                           Extent startup_toggle, Extent settings, bool address_line) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   PlaqueLayout layout;
-  layout.size = {px(292), px(154)};
+  layout.size = plaque_size(dpi, address_line);
   // The inner panel: 264 x 130 at (14, 12); its rows are stacked from the top.
   const Box panel{px(14), px(12), px(14 + 264), px(12 + 130)};
   int y = panel.top;
   layout.name = {panel.left, y, panel.right, y + name_height};
   y += name_height + px(1);
   layout.role = {panel.left, y, panel.right, y + role_height};
-  y += role_height + px(14);
+  y += role_height;
+  if (address_line) {
+    layout.addresses = {panel.left, y, panel.right, y + px(ADDRESS_LINE_HEIGHT)};
+    y = layout.addresses.bottom;
+  }
+  y += px(14);
 
   const int gap = px(2);
   const auto [shutdown_box, restart_box] = split_row(panel.left, panel.right, y, shutdown, restart, gap);

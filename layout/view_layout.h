@@ -24,12 +24,21 @@ struct Box {
 // each its natural width plus half of what the row leaves, the second taking the odd pixel.
 std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent second, int gap);
 
+// The line of the machine's addresses under the role, when the plaque shows it: its height at 96 DPI,
+// by which the plaque grows.
+inline constexpr int ADDRESS_LINE_HEIGHT = 16;
+
+// The plaque's size: 292 x 154 at 96 DPI, taller by the address line when it shows one.
+Extent plaque_size(int dpi, bool address_line = false);
+
 struct PlaqueLayout {
   Extent size;
-  Box name, role, shutdown, restart, startup_toggle, settings;
+  Box name, role;
+  Box addresses;  // empty without the line
+  Box shutdown, restart, startup_toggle, settings;
 };
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings);
+                           Extent startup_toggle, Extent settings, bool address_line = false);
 
 // Each of the warning's lines wraps at this width, at 96 DPI.
 inline constexpr int WARNING_WRAP_WIDTH = 300;

@@ -121,6 +121,22 @@ std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t, const
   return ENOSYS;
 }
 
+namespace {
+
+// The portable core shows no addresses of its own.
+class NoNetworkAddresses final : public NetworkAddresses {
+ public:
+  std::vector<std::string> ipv4_addresses() const override { return {}; }
+  WaitHandle change_handle() const override { return nullptr; }
+  void watch_again() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<NetworkAddresses> SystemPlatform::open_network_addresses() {
+  return std::make_unique<NoNetworkAddresses>();
+}
+
 bool SystemPlatform::create_folders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);

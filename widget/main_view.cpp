@@ -25,6 +25,7 @@ MainView::MainView(ui::Window& parent, int dpi, MainViewContent content, const M
       colors_(plaque_colors(ui::color_ref(content_.accent), startup_toggle_look(content_.accent), contrast)),
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
+  if (!content_.addresses.empty()) address_font_ = ui::create_font(8, false, dpi);
   const SIZE button_padding{px(6), px(4)}, small_padding{px(8), px(3)};
   shutdown_ = std::make_unique<ui::FlatButton>(parent, 101, L"Shutdown", button_font_.get(),
                                                ui::with_padding(colors_.shutdown, button_padding), actions.shutdown);
@@ -39,12 +40,15 @@ MainView::MainView(ui::Window& parent, int dpi, MainViewContent content, const M
   layout();
 }
 
-SIZE MainView::size() const { return {px(PLAQUE_WIDTH), px(PLAQUE_HEIGHT)}; }
+SIZE MainView::size() const { return {px(PLAQUE_WIDTH), px(height())}; }
+
+int MainView::height() const { return PLAQUE_HEIGHT + (content_.addresses.empty() ? 0 : ADDRESS_LINE_HEIGHT); }
 
 ui::AccessibleFacts MainView::describe() const {
   ui::AccessibleFacts facts;
   facts.name = content_.display_name;
   facts.description = content_.role;
+  if (!content_.addresses.empty()) facts.description += L"\n" + content_.addresses;
   facts.role = ROLE_SYSTEM_GROUPING;
   return facts;
 }
@@ -62,9 +66,10 @@ void MainView::layout() {
       dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
       ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, ui::to_extent(shutdown_->natural_size(dc.get())),
       ui::to_extent(restart_->natural_size(dc.get())), ui::to_extent(startup_toggle_->natural_size(dc.get())),
-      ui::to_extent(settings_->natural_size(dc.get())));
+      ui::to_extent(settings_->natural_size(dc.get())), !content_.addresses.empty());
   name_rect_ = ui::to_rect(layout.name);
   role_rect_ = ui::to_rect(layout.role);
+  address_rect_ = ui::to_rect(layout.addresses);
   shutdown_->move(ui::to_rect(layout.shutdown));
   restart_->move(ui::to_rect(layout.restart));
   settings_->move(ui::to_rect(layout.settings));
@@ -86,16 +91,18 @@ void MainView::paint(HDC target) const {
     ui::SelectScope select_brush(dc, face_brush_.get(colors_.face));
     Polygon(dc, corners.data(), static_cast<int>(corners.size()));
   };
-  octagon(OUTER_INSET, OUTER_INSET, PLAQUE_WIDTH - 2 * OUTER_INSET, PLAQUE_HEIGHT - 2 * OUTER_INSET, outer_pen_,
+  const int height = this->height();
+  octagon(OUTER_INSET, OUTER_INSET, PLAQUE_WIDTH - 2 * OUTER_INSET, height - 2 * OUTER_INSET, outer_pen_,
           outline_lit_ ? LIT_OUTLINE : colors_.accent, 2);
-  octagon(INNER_INSET, INNER_INSET, PLAQUE_WIDTH - 2 * INNER_INSET, PLAQUE_HEIGHT - 2 * INNER_INSET, inner_pen_,
+  octagon(INNER_INSET, INNER_INSET, PLAQUE_WIDTH - 2 * INNER_INSET, height - 2 * INNER_INSET, inner_pen_,
           colors_.inner_outline, 1);
   ui::fill_rect(dc, {px(23), px(6), px(269), px(6) + std::max(1, px(1))}, colors_.accent);
-  ui::fill_rect(dc, {px(14), px(12), px(14 + 264), px(12 + 130)}, colors_.face);
+  ui::fill_rect(dc, {px(14), px(12), px(14 + 264), px(height - 12)}, colors_.face);
 
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP;
   ui::draw_text(dc, name_font_.get(), content_.display_name, name_rect_, colors_.name, format);
   ui::draw_text(dc, role_font_.get(), content_.role, role_rect_, colors_.accent, format);
+  if (address_font_) ui::draw_text(dc, address_font_.get(), content_.addresses, address_rect_, colors_.name, format);
 }
 
 }  // namespace marquell

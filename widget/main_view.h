@@ -18,6 +18,8 @@ struct MainViewContent {
   std::wstring role;
   Rgb accent;
   bool startup_enabled = false;
+  // The line of the machine's addresses under the role; empty for none.
+  std::wstring addresses;
 };
 
 struct MainViewActions {
@@ -47,14 +49,16 @@ class MainView final : public View {
 
  private:
   int px(int pixels) const { return scale(pixels, dpi_); }
+  // The plaque's height at 96 DPI.
+  int height() const;
   void layout();
 
   int dpi_;
   MainViewContent content_;
   PlaqueColors colors_;
-  ui::UniqueFont name_font_, role_font_, button_font_, settings_font_;
+  ui::UniqueFont name_font_, role_font_, button_font_, settings_font_, address_font_;
   std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
-  RECT name_rect_{}, role_rect_{};
+  RECT name_rect_{}, role_rect_{}, address_rect_{};
   mutable ui::CachedPen outer_pen_, inner_pen_;
   mutable ui::CachedBrush face_brush_;
 };

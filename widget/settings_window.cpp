@@ -42,9 +42,10 @@ LRESULT CALLBACK entry_procedure(HWND entry, UINT message, WPARAM wparam, LPARAM
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const SettingsValues& values,
-                               const Contrast& contrast, std::function<void()> cancel, std::function<void()> save)
-    : dpi_(dpi), initial_(values), colors_(settings_colors(contrast)), label_font_(ui::create_font(9, false, dpi)),
+SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work_area, int dpi,
+                               const SettingsValues& values, const Contrast& contrast, std::function<void()> cancel,
+                               std::function<void()> save)
+    : owner_(owner), dpi_(dpi), initial_(values), colors_(settings_colors(contrast)), label_font_(ui::create_font(9, false, dpi)),
       value_font_(ui::create_font(9, true, dpi)), button_font_(ui::create_font(8, true, dpi)),
       panel_brush_(CreateSolidBrush(colors_.panel)), entry_brush_(CreateSolidBrush(colors_.entry)) {
   ui::WindowArguments arguments{L"MarquellSettings"};
@@ -145,20 +146,25 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
   cancel_->move(ui::to_rect(layout.cancel));
 
   const WindowSize size = frame_size(layout.client.width, layout.client.height);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
-  const RECT& work = monitor.rcWork;
-  const ScreenPoint at = place_beside({work.left, work.top, work.right, work.bottom},
-                                      {plaque.left, plaque.top, plaque.right, plaque.bottom}, size, px(8));
-  SetWindowPos(hwnd(), nullptr, static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.width),
-               static_cast<int>(size.height), SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SettingsWindow::place(work_area);
   // Mnemonics stay hidden until Alt is pressed, unless Windows is set to underline them always.
   BOOL underline_mnemonics = FALSE;
   SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &underline_mnemonics, 0);
   if (underline_mnemonics) show_mnemonics();
   ShowWindow(hwnd(), SW_SHOW);
   SetFocus(first_field());
+}
+
+void SettingsWindow::place(const ScreenRect& work_area) {
+  RECT plaque{}, bounds{};
+  GetWindowRect(owner_, &plaque);
+  GetWindowRect(hwnd(), &bounds);
+  const ScreenPoint at = place_beside(work_area, {plaque.left, plaque.top, plaque.right, plaque.bottom},
+                                      {bounds.right - bounds.left, bounds.bottom - bounds.top}, px(8));
+  SetWindowPos(hwnd(), nullptr, static_cast<int>(at.x), static_cast<int>(at.y), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SettingsWindow::on_destroyed() {

@@ -30,12 +30,15 @@ inline constexpr wchar_t MANAGED_NOTE[] = L"Set by your administrator";
 
 class SettingsWindow final : public ui::Window {
  public:
-  SettingsWindow(ui::WindowKey key, HWND owner, int dpi, const SettingsValues& values, const Contrast& contrast,
-                 std::function<void()> cancel, std::function<void()> save);
+  // Opens next to `owner`, the plaque, inside `work_area`, its monitor's.
+  SettingsWindow(ui::WindowKey key, HWND owner, const ScreenRect& work_area, int dpi, const SettingsValues& values,
+                 const Contrast& contrast, std::function<void()> cancel, std::function<void()> save);
 
   // What the controls hold now.
   SettingsValues values() const;
   void raise();
+  // Next to the plaque again, inside `work_area`.
+  void place(const ScreenRect& work_area);
   // High contrast went on or off: the window takes its new colours in place.
   void set_contrast(const Contrast& contrast);
   // One line under the buttons: the settings file could not be written.
@@ -66,6 +69,7 @@ class SettingsWindow final : public ui::Window {
   // The window's size for a client area of this size.
   WindowSize frame_size(int client_width, int client_height) const;
 
+  HWND owner_;
   int dpi_;
   SettingsValues initial_;
   SettingsColors colors_;

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from harness import EXE, FILE_HOLDER, TITLE, Session, wait_until
+from harness import EXE, FILE_HOLDER, TITLE, Session, wait_until, windows_path
 
 PACKAGE_PREFIX = os.environ.get("MARQUELL_PACKAGE_PREFIX", "")
 MSI = os.environ.get("MARQUELL_MSI", "")
@@ -72,7 +72,7 @@ class PackageSession(Session):
         return self.run_in_profile("msiexec", "msiexec " + " ".join(args)).wait(timeout=300)
 
     def windows_path(self, path):
-        return self.wine("winepath", "-w", path, check=True).stdout.strip()
+        return windows_path(path)
 
     def install(self, msi=None):
         return self.msiexec("/i", f'"{self.windows_path(msi or MSI)}"', "/qn")
