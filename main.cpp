@@ -20,7 +20,7 @@ namespace {
 // How long the package waits for the widgets of every session to end, as --quit waits for one.
 constexpr std::chrono::seconds PACKAGE_END_WAIT{30};
 
-int run_widget(marquell::Platform& platform) {
+int run_widget(marquell::Platform& platform, const marquell::Language& language) {
   const auto guard = marquell::InstanceGuard::claim();
   if (!guard.claimed()) {
     // A widget of this session, or a name someone else holds: then this one runs after all.
@@ -36,7 +36,7 @@ int run_widget(marquell::Platform& platform) {
   const auto root = marquell::ui::make_window<marquell::RootWindow>();
   const auto scheduler = marquell::ui::make_window<marquell::ui::TimerScheduler>(waits);
   if (!root || !scheduler) return marquell::EXIT_FAILED;
-  marquell::Marquell widget(*root, platform, *scheduler);
+  marquell::Marquell widget(*root, platform, *scheduler, language);
   const marquell::PackageEndWatch package_end(*scheduler, platform, root->hwnd());
   return marquell::ui::run_message_loop(root->hwnd(), waits, [&widget] { widget.abort_action(); });
 }
@@ -75,10 +75,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   using namespace marquell;
   SystemPlatform platform;
+  const Language& language = ENGLISH;  // every text the program shows or prints
   const CommandLine command_line = parse_command_line(command_line_arguments());
   switch (command_line.command) {
     case Command::run_widget:
-      return run_widget(platform);
+      return run_widget(platform, language);
     case Command::quit:
       return quit_exit_code();
     case Command::remove_startup:
@@ -92,15 +93,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::resume_all:
       return resume_every_widget(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::resume:
-      return take_ended_by_package(platform) ? run_widget(platform) : EXIT_NOT_RUNNING;
+      return take_ended_by_package(platform) ? run_widget(platform, language) : EXIT_NOT_RUNNING;
     case Command::version:
-      write_to_console(ConsoleStream::output, version_text());
+      write_to_console(ConsoleStream::output, version_text(language));
       return EXIT_DONE;
     case Command::help:
-      write_to_console(ConsoleStream::output, usage_text());
+      write_to_console(ConsoleStream::output, usage_text(language));
       return EXIT_DONE;
     case Command::unknown_option:
-      write_to_console(ConsoleStream::error, unknown_option_text(command_line.unknown));
+      write_to_console(ConsoleStream::error, unknown_option_text(language, command_line.unknown));
       return EXIT_USAGE;
   }
   return EXIT_USAGE;

@@ -18,8 +18,8 @@ std::int64_t countdown_start(const MachineConfig& config) {
 
 }  // namespace
 
-Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
-    : root_(root), platform_(platform), scheduler_(scheduler), store_(platform),
+Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language)
+    : root_(root), platform_(platform), scheduler_(scheduler), language_(language), store_(platform),
       countdown_(
           scheduler, [this](std::int64_t seconds) { show_count(seconds); },
           [this](PowerAction action) { watch_power_command(action, execute_local_power_action(action, platform_)); }) {
@@ -47,7 +47,7 @@ Marquell::~Marquell() {
   if (flash_job_) scheduler_.cancel(*flash_job_);
   stop_watching_network();
   root_.set_listener(nullptr);
-  clear();
+  tear_down_views();
   frames_.clear();
 }
 
@@ -60,7 +60,7 @@ View* Marquell::current_view() const {
   return warning_view_.get();
 }
 
-void Marquell::clear() {
+void Marquell::tear_down_views() {
   stop_watching_power_command();
   settings_window_.reset();
   main_view_.reset();
@@ -97,7 +97,7 @@ void Marquell::refresh() {
     take(file_changed ? std::move(fresh.config) : user_config_, std::move(policies));
     follow_addresses();
     countdown_.stop();
-    clear();  // before always-on-top: a window cannot go on top while it owns one that is not
+    tear_down_views();  // before always-on-top: a window cannot go on top while it owns one that is not
     apply_record_to_desktop();
     build_main_view();
     position_window();
@@ -298,7 +298,7 @@ ui::AccessibleFacts Marquell::describe() {
   return view ? view->describe() : ui::AccessibleFacts{};
 }
 
-void Marquell::show_widget() {
+void Marquell::started_again() {
   root_.bring_to_front();
   if (flash_job_) scheduler_.cancel(*flash_job_);
   flash_steps_left_ = FLASH_STEPS;
@@ -317,14 +317,13 @@ void Marquell::paint(HDC dc) {
 }
 
 void Marquell::build_main_view() {
-  clear();
+  tear_down_views();
   accent_ = resolve_accent(config_, platform_);
   MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_),
                           address_line_};
-  MainViewActions actions{[this] { build_warning_view(PowerAction::shutdown); },
-                          [this] { build_warning_view(PowerAction::restart); }, [this] { toggle_startup(); },
+  MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
-  main_view_ = std::make_unique<MainView>(root_, root_.dpi(), std::move(content), actions, contrast_);
+  main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
   show_frames();
 }
@@ -343,7 +342,7 @@ void Marquell::toggle_startup() {
 
 void Marquell::build_warning_view(PowerAction action) {
   const ui::RedrawHold hold(root_.hwnd());
-  clear();
+  tear_down_views();
   countdown_.stop();
   show_warning_view(action, countdown_start(config_));
   position_window();
@@ -372,9 +371,9 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
   main_view_.reset();
   const bool guarded = policies_.number(Policy::require_typed_name) == 1u;
   WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
-                             countdown_text(widest_count), std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(config_.display_name)) : L""};
-  warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), std::move(content), contrast_,
+                             to_wide(countdown_text(language_, widest_count)), std::move(notes),
+                             guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L""};
+  warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { abort_action(); }, [this] { run_pending_action(); },
                                                 [this] { typed_name_changed(); });
   warning_view_->set_count(count);
@@ -392,17 +391,19 @@ void Marquell::show_count(std::int64_t seconds) {
   if (!warning_view_) return;
   // Someone may have signed in since the last step.
   if (warning_view_->set_notes(warning_notes())) position_window();
-  warning_view_->set_count(countdown_text(seconds));
+  warning_view_->set_count(to_wide(countdown_text(language_, seconds)));
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
   if (is_announced_count(seconds, countdown_start(config_))) root_.announce();
 }
 
 std::vector<std::wstring> Marquell::warning_notes() const {
   std::vector<std::wstring> notes;
-  if (const std::string others = other_users_line(platform_.other_session_users()); !others.empty()) {
+  if (const std::string others = other_users_line(language_, platform_.other_session_users()); !others.empty()) {
     notes.push_back(to_wide(others));
   }
-  if (const auto client = platform_.remote_client_name()) notes.push_back(to_wide(remote_session_line(*client)));
+  if (const auto client = platform_.remote_client_name()) {
+    notes.push_back(to_wide(remote_session_line(language_, *client)));
+  }
   if (!address_line_.empty()) notes.push_back(address_line_);
   return notes;
 }
@@ -432,7 +433,7 @@ void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
 
 void Marquell::show_power_failure(PowerAction action, const PowerFailure& failure) {
   if (!warning_view_) return;
-  const std::string line = power_failure_line(action, failure, platform_.error_text(failure.code));
+  const std::string line = power_failure_line(language_, action, failure, platform_.error_text(failure.code));
   if (!warning_view_->show_failure(to_wide(line))) return;
   position_window();
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
@@ -455,8 +456,8 @@ void Marquell::open_settings() {
   SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
                         to_wide(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
                         config_.start_with_windows, config_.always_on_top, managed};
-  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), values,
-                                                     contrast_,
+  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), language_,
+                                                     values, contrast_,
                                                      [this] { settings_window_.reset(); },
                                                      [this] { save_settings(); });
 }

@@ -34,7 +34,8 @@ class Marquell final : private RootWindow::Listener {
  public:
   // Loads the record, applies it and shows the plaque, then runs the first reload at once. While
   // the file cannot be read, the plaque shows the defaults and nothing outside the widget changes.
-  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler);
+  // Every text it shows is in `language`.
+  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language = ENGLISH);
   ~Marquell();
   Marquell(const Marquell&) = delete;
   Marquell& operator=(const Marquell&) = delete;
@@ -65,7 +66,7 @@ class Marquell final : private RootWindow::Listener {
   void colors_changed() override;
   ui::AccessibleFacts describe() override;
   void policy_changed() override;
-  void show_widget() override;
+  void started_again() override;
   void flash_step();
   // The frame as the policy, the monitors, the accent and the record say now.
   void show_frames();
@@ -85,7 +86,9 @@ class Marquell final : private RootWindow::Listener {
   // Starts the folder watch unless it runs.
   void watch_folder();
   void folder_changed();
-  void clear();
+  // The plaque or the warning goes, with the watch on the power command whose failure it would show,
+  // and so does the settings window.
+  void tear_down_views();
   // The monitor the plaque belongs on, by the rule every placement follows.
   Monitor plaque_monitor() const;
   void position_window();
@@ -115,6 +118,7 @@ class Marquell final : private RootWindow::Listener {
   RootWindow& root_;
   Platform& platform_;
   Scheduler& scheduler_;
+  const Language& language_;
   ConfigStore store_;
   std::unique_ptr<ui::FolderWatch> folder_watch_;
   MachineConfig user_config_;

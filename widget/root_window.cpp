@@ -5,7 +5,7 @@ namespace marquell {
 RootWindow::RootWindow(ui::WindowKey) {
   ui::WindowArguments arguments{ROOT_WINDOW_CLASS};
   arguments.application_icon = true;
-  arguments.title = L"Tavrolen Marquell";
+  arguments.title = ROOT_WINDOW_TITLE;
   arguments.style = WS_POPUP | WS_CLIPCHILDREN;
   arguments.ex_style = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
   arguments.bounds = {0, 0, 1, 1};
@@ -58,7 +58,7 @@ void RootWindow::finish_drag() {
 LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   // Registered at run time, so they cannot be cases.
   if (message == show_widget_message_) {
-    if (listener_) listener_->show_widget();
+    if (listener_) listener_->started_again();
     return 0;
   }
   if (message == handshake_message_) return listener_ ? handshake_reply(wparam) : 0;  // a widget once it runs

@@ -15,6 +15,8 @@ namespace marquell {
 // Other starts of the program find the running widget by this class and ask it, with the
 // registered message of this name, to show where it is.
 inline constexpr wchar_t ROOT_WINDOW_CLASS[] = L"TavrolenMarquell";
+// Its title, the product's name in every language: no window of the widget shows it.
+inline constexpr wchar_t ROOT_WINDOW_TITLE[] = L"Tavrolen Marquell";
 inline constexpr wchar_t SHOW_WIDGET_MESSAGE[] = L"Tavrolen.Marquell.ShowWidget";
 // Any program can make a window of that class: before they count a window as the widget, they
 // send it this registered message with a challenge in wParam, and only the widget's root window
@@ -45,7 +47,7 @@ class RootWindow : public ui::Window {
     // Windows announced that Group Policy was applied again.
     virtual void policy_changed() = 0;
     // Another start of the program asks the widget to show where it is.
-    virtual void show_widget() = 0;
+    virtual void started_again() = 0;
 
    protected:
     ~Listener() = default;

@@ -29,7 +29,7 @@ TEST_F(AddressesTest, WithoutTheNewPolicyValuesEverythingIsAsBefore) {
   EXPECT_EQ(root.position().y, 866);
   EXPECT_EQ(marquell.main_view()->describe().name, L"WS-01");
   EXPECT_EQ(description(), L"Computer");
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   EXPECT_TRUE(marquell.warning_view()->notes().empty());
   EXPECT_EQ(marquell.warning_view()->describe().description, L"Computer\nAction: Shutdown");
   click(marquell.warning_view()->abort_button());
@@ -59,7 +59,7 @@ TEST_F(AddressesTest, ThePlaqueShowsTheAddressesUnderTheRoleAndFollowsEveryChang
   EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.16");
 
   // On the warning, a note that follows too.
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   EXPECT_EQ(marquell.warning_view()->notes(), (std::vector<std::wstring>{L"10.0.2.16"}));
   change_addresses({"10.0.2.17"});
   EXPECT_EQ(marquell.warning_view()->notes(), (std::vector<std::wstring>{L"10.0.2.17"}));
