@@ -22,12 +22,15 @@ inline constexpr char PATH_SEPARATOR = '/';
 std::string join_path(std::string_view folder, std::string_view name);
 
 enum class RegistryHive { local_machine, current_user };
-enum class RegistryType { text, dword };  // REG_SZ, REG_DWORD
-// A REG_SZ as UTF-8, or a REG_DWORD.
-using RegistryValue = std::variant<std::string, std::uint32_t>;
+enum class RegistryLifetime { kept, until_sign_out };
+enum class RegistryType { text, dword, binary };  // REG_SZ, REG_DWORD, REG_BINARY
+using RegistryBytes = std::vector<std::uint8_t>;
+// A REG_SZ as UTF-8, a REG_DWORD or a REG_BINARY.
+using RegistryValue = std::variant<std::string, std::uint32_t, RegistryBytes>;
 
 inline RegistryType type_of(const RegistryValue& value) {
-  return std::holds_alternative<std::string>(value) ? RegistryType::text : RegistryType::dword;
+  if (std::holds_alternative<std::string>(value)) return RegistryType::text;
+  return std::holds_alternative<std::uint32_t>(value) ? RegistryType::dword : RegistryType::binary;
 }
 
 // An operating-system object that the event loop can wait on: a HANDLE on Windows.
@@ -103,6 +106,15 @@ class Platform {
   // missing, as does everything on a system without a registry.
   virtual std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key,
                                                            std::string_view name, RegistryType type) const = 0;
+  // Sets the value `name` under `key` (created when missing), replacing a value of any type. With
+  // `until_sign_out`, a key made here (the last part of `key`) is volatile: it goes with everything
+  // in it when the user signs out.
+  virtual bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
+                                    const RegistryValue& value, RegistryLifetime lifetime) = 0;
+  // Deletes the value `name` under `key`, of whatever type; true when there is none afterwards.
+  virtual bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) = 0;
+  // Deletes `key` with everything below it; true when there is none afterwards.
+  virtual bool delete_registry_key(RegistryHive hive, std::string_view key) = 0;
   // Whether Windows' high-contrast mode is on (SPI_GETHIGHCONTRAST).
   virtual bool high_contrast() const = 0;
   virtual std::string executable_path() const = 0;
@@ -112,14 +124,24 @@ class Platform {
   virtual ProcessStart start_process(const std::string& program, const std::string& arguments) = 0;
   // The system's own text for an error code, such as "Access is denied."; none when it has none.
   virtual std::optional<std::string> error_text(std::uint32_t code) const = 0;
-  // The text in the system's ANSI code page, or none when that code page cannot represent it.
-  virtual std::optional<std::string> encode_ansi(std::string_view text) const = 0;
+  // The user's Startup folder as the shell knows it (FOLDERID_Startup, also when redirected); none
+  // when it does not exist or the system has none.
+  virtual std::optional<std::string> startup_folder() const = 0;
   // The user name of each other session on this machine with a user signed in, active or
   // disconnected.
   virtual std::vector<std::string> other_session_users() const = 0;
   // When this program runs in a remote session, the name of the client it is connected from
   // (empty when the system gives none); none on the machine's own console.
   virtual std::optional<std::string> remote_client_name() const = 0;
+  // The Terminal Services session this process runs in.
+  virtual std::uint32_t session_id() const = 0;
+  // The sessions on this machine with a user signed in, active or disconnected, this one included.
+  virtual std::vector<std::uint32_t> user_sessions() const = 0;
+  // Starts `program` (a full path) with `arguments` in `session` as the user signed in there: with
+  // that user's token and environment, on the session's interactive desktop, without waiting. Only
+  // SYSTEM may. 0, or the system's error code.
+  virtual std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                                      const std::string& arguments) = 0;
   // The addresses, and the system's library for them, loaded here rather than at start.
   virtual std::unique_ptr<NetworkAddresses> open_network_addresses() = 0;
 
@@ -151,14 +173,22 @@ class SystemPlatform : public Platform {
   std::optional<std::uint32_t> read_accent_color_value() const override;
   std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                                    RegistryType type) const override;
+  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,
+                            RegistryLifetime lifetime) override;
+  bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override;
+  bool delete_registry_key(RegistryHive hive, std::string_view key) override;
   bool high_contrast() const override;
   std::string executable_path() const override;
   std::string system_folder() const override;
   ProcessStart start_process(const std::string& program, const std::string& arguments) override;
   std::optional<std::string> error_text(std::uint32_t code) const override;
-  std::optional<std::string> encode_ansi(std::string_view text) const override;
+  std::optional<std::string> startup_folder() const override;
   std::vector<std::string> other_session_users() const override;
   std::optional<std::string> remote_client_name() const override;
+  std::uint32_t session_id() const override;
+  std::vector<std::uint32_t> user_sessions() const override;
+  std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                              const std::string& arguments) override;
   std::unique_ptr<NetworkAddresses> open_network_addresses() override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;

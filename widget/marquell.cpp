@@ -94,6 +94,10 @@ void Marquell::reloaded(bool record_changed) {
   } else if (follow_addresses()) {
     show_address_line();
   }
+  if (keeper_.file_read() && !script_launcher_checked_) {
+    script_launcher_checked_ = true;
+    retire_script_launcher(platform_, config().start_with_windows);
+  }
 }
 
 bool Marquell::follow_addresses() {
@@ -289,10 +293,12 @@ void Marquell::toggle_startup() {
   if (!main_view_) return;
   const bool enabled = !main_view_->startup_enabled();
   MachineConfig toggled = user_config();
-  toggled.start_with_windows = enabled;
-  set_start_with_windows(platform_, enabled);
-  (void)keeper_.save(toggled);
-  main_view_->set_startup_enabled(enabled);
+  // A registry that refuses the change leaves the record as it was; the toggle shows what is true.
+  if (switch_start_with_windows(platform_, enabled)) {
+    toggled.start_with_windows = enabled;
+    (void)keeper_.save(toggled);
+  }
+  main_view_->set_startup_enabled(is_startup_enabled(platform_));
 }
 
 void Marquell::build_warning_view(PowerAction action) {

@@ -129,6 +129,9 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   // The monitors at the last display change, and the one the window was last placed on.
   Monitors monitors_;
   std::optional<Monitor> placed_on_;
+  // Whether this process has looked for an older version's launcher script: once, at the first
+  // reload that reads the file (the shell's known folder costs loading shell32).
+  bool script_launcher_checked_ = false;
 };
 
 }  // namespace marquell

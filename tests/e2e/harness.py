@@ -5,8 +5,10 @@ Each suite has a Wine prefix of its own (MARQUELL_E2E_PREFIX, made at its first 
 run side by side. Every session ends the prefix's Wine processes and its own Xvfb. shutdown.exe in
 the prefix is a stub that only records its arguments."""
 
+import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -25,6 +27,10 @@ TITLE = "Tavrolen Marquell"
 SETTINGS_TITLE = "Machine Widget Settings"
 RELOAD_INTERVAL = 10  # seconds between the widget's reloads of its file
 PROFILE = "marquell-e2e"  # C:\marquell-e2e holds the test's LOCALAPPDATA, APPDATA and the stub's log
+RUN_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run"
+STARTUP_APPROVED_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
+RUN_VALUE = "Tavrolen Marquell"
+SCRIPT_LAUNCHER = "Tavrolen Marquell.vbs"  # older versions' launcher in the Startup folder
 
 SAMPLE_FIRST_START = (
     '{\r\n  "machine_id": "ws-01",\r\n  "display_name": "WS-01",\r\n  "role": "Computer",\r\n'
@@ -319,9 +325,12 @@ class Session:
             shutil.copyfile(STUB, shutdown)
         elif os.path.exists(shutdown):
             os.remove(shutdown)
-        # One import sets the DPI and clears any policy an interrupted earlier run left in the prefix.
-        # Without a window manager, Wine waits two seconds for one at every close of a framed window;
-        # unmanaged windows close at once and get their frame from Wine.
+        # One import sets the DPI and clears any policy and logon launcher an interrupted earlier run
+        # left in the prefix. Without a window manager, Wine waits two seconds for one at every close
+        # of a framed window; unmanaged windows close at once and get their frame from Wine.
+        for script in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming", "Microsoft",
+                                             "Windows", "Start Menu", "Programs", "StartUp", SCRIPT_LAUNCHER)):
+            os.remove(script)
         settings = os.path.join(self.profile, "session.reg")
         with open(settings, "w", encoding="utf-16", newline="\r\n") as file:
             file.write("Windows Registry Editor Version 5.00\n\n"
@@ -329,6 +338,8 @@ class Session:
                        "[-HKEY_CURRENT_USER\\Software\\Policies\\Tavrolen]\n\n"
                        "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
                        '"Managed"="N"\n\n'
+                       f'[{RUN_KEY}]\n"{RUN_VALUE}"=-\n\n'
+                       f'[{STARTUP_APPROVED_KEY}]\n"{RUN_VALUE}"=-\n\n'
                        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
                        f'"LogPixels"=dword:{self.dpi:08x}\n')
         # Now and then Wine's reg fails at once on a busy machine; what it said is kept for the error.
@@ -404,10 +415,41 @@ class Session:
     def config_path(self):
         return os.path.join(self.profile, "Local", "Tavrolen", "Marquell", "machine_status.json")
 
+    def registry_values(self, key):
+        """{value name: data} under `key` as `reg export` writes them: a REG_SZ as its text, any other
+        type in the file's notation ("dword:00000001", "hex:02,00,..."); {} without the key."""
+        exported = os.path.join(self.profile, "export.reg")
+        # Now and then Wine's reg fails at once on a busy machine: a missing key fails every time.
+        for _ in range(3):
+            if os.path.exists(exported):
+                os.remove(exported)
+            if self.wine("reg", "export", key, f"C:\\{PROFILE}\\export.reg", "/y").returncode == 0:
+                break
+            time.sleep(0.5)
+        else:
+            return {}
+        with open(exported, encoding="utf-16") as file:
+            text = file.read().replace("\\\n  ", "")  # a long hex value goes on over several lines
+        unescape = lambda quoted: re.sub(r"\\(.)", r"\1", quoted)
+        values = {}
+        for name, data in re.findall(r'^"((?:[^"\\]|\\.)*)"=(.*)$', text, re.MULTILINE):
+            values[unescape(name)] = unescape(data[1:-1]) if data.startswith('"') else data
+        return values
+
+    def run_value(self):
+        """The logon launcher: the data of our value under the user's Run key, or None."""
+        return self.registry_values(RUN_KEY).get(RUN_VALUE)
+
     @property
-    def launcher_path(self):
-        return os.path.join(self.profile, "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Startup",
-                            "Tavrolen Marquell.vbs")
+    def startup_folder(self):
+        """The user's Startup folder as the shell knows it (not %APPDATA%'s), as a path on this side."""
+        folders = self.registry_values(r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders")
+        return self.wine("winepath", "-u", folders["StartUp"], check=True).stdout.strip()
+
+    def logon(self):
+        """What Wine does at a logon, with the test's environment: wineboot runs the Run keys and
+        the Startup folder, and returns without waiting for what they start."""
+        self.widget = self.run_in_profile("logon", "wineboot")
 
     def config_bytes(self):
         with open(self.config_path, "rb") as file:

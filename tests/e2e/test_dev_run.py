@@ -50,6 +50,9 @@ class DevRunTest(unittest.TestCase):
             self.assertTrue(harness.wait_until(lambda: said(re.escape(self.picture)), 10),
                             "./dev run does not say where the picture is kept")
             display = up.group(2)
+            # Another test may start a display of its own under the same number once this one is gone.
+            socket = f"/tmp/.X11-unix/X{display}"
+            served = os.stat(socket)
 
             def plaque_in_picture():
                 if not os.path.exists(self.picture):
@@ -66,7 +69,8 @@ class DevRunTest(unittest.TestCase):
                 run.wait()
         # Nothing that ./dev run started is left: not its shell's children, the display or the prefix's Wine.
         self.assertFalse(subprocess.run(["pgrep", "-g", str(run.pid)], capture_output=True).stdout.strip())
-        self.assertFalse(os.path.exists(f"/tmp/.X11-unix/X{display}"), "the private display still runs")
+        self.assertFalse(os.path.exists(socket) and os.path.samestat(os.stat(socket), served),
+                         "the private display still runs")
         wine_left = subprocess.run(["pgrep", "-f", "wineserver"], capture_output=True, text=True).stdout.split()
         self.assertFalse([pid for pid in wine_left if self._in_prefix(pid)], "the prefix's wineserver still runs")
 

@@ -15,8 +15,7 @@ class FirstStart(unittest.TestCase):
     def test_writes_the_file_and_stands_at_the_bottom_right(self):
         with Session() as session:
             self.assertEqual(session.config_bytes().decode("ascii"), SAMPLE_FIRST_START)
-            with open(session.launcher_path, "rb") as launcher:
-                self.assertTrue(launcher.read().startswith(b'Set shell = CreateObject("WScript.Shell")\r\n'))
+            self.assertEqual(session.run_value(), f'"{session.exe_windows_path}"')
             self.assertEqual(session.geometry(), (X, Y, W, H))
 
             shot = session.screenshot("plaque")

@@ -50,7 +50,7 @@ class SettingsFile(unittest.TestCase):
         holders = []
         with Session(config=mine, before_start=lambda s: holders.append(s.hold_config())) as session:
             time.sleep(2)  # a few tries at reading it
-            self.assertFalse(os.path.exists(session.launcher_path), "the launcher was made against the file")
+            self.assertIsNone(session.run_value(), "the launcher was made against the file")
             self.assertEqual(session.config_bytes().decode(), mine)
             session.screenshot("settings-file-held")
 
@@ -61,7 +61,7 @@ class SettingsFile(unittest.TestCase):
             self.assertLess(time.monotonic() - released, 3)
             self.assertEqual(session.config(), record(role="Held", start_with_windows=False,
                                                       safe_shutdown_delay_seconds=7))
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
 
     def test_a_read_only_file_is_followed_and_a_save_says_it_could_not_be_written(self):
         locked = json.dumps(record(role="Locked by the admin", start_with_windows=False))
@@ -71,7 +71,7 @@ class SettingsFile(unittest.TestCase):
 
         with Session(config=locked, before_start=make_read_only) as session:
             self.assertEqual(session.config_bytes().decode(), locked)
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
 
             before = session.role_band()
             os.chmod(session.config_path, stat.S_IRUSR | stat.S_IWUSR)

@@ -94,7 +94,7 @@ TEST_F(SettingsTest, SaveTakesTheCheckBoxOverTheToggleAndRestoresTheLauncher) {
   EXPECT_NE(read_config().find("\"start_with_windows\": true"), std::string::npos);
 
   // A launcher deleted by hand: the box still shows the record, and Save brings it back.
-  ASSERT_TRUE(platform.delete_file(join_path(*get_startup_folder(platform), STARTUP_LINK_NAME)));
+  ASSERT_TRUE(platform.delete_registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME));
   SettingsWindow& reopened = open();
   EXPECT_TRUE(reopened.values().start_with_windows);
   save(reopened);
