@@ -8,9 +8,13 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+import font_links  # noqa: E402
 
 PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
@@ -175,14 +179,15 @@ class Session:
             shutil.copyfile(STUB, shutdown)
         elif os.path.exists(shutdown):
             os.remove(shutdown)
-        # One import sets the DPI and clears any policy an interrupted earlier run left in the prefix.
+        # One import sets the DPI and the fonts "Segoe UI" is drawn with, and clears any policy an
+        # interrupted earlier run left in the prefix.
         settings = os.path.join(self.profile, "session.reg")
         with open(settings, "w", encoding="utf-16", newline="\r\n") as file:
             file.write("Windows Registry Editor Version 5.00\n\n"
                        "[-HKEY_LOCAL_MACHINE\\Software\\Policies\\Tavrolen]\n\n"
                        "[-HKEY_CURRENT_USER\\Software\\Policies\\Tavrolen]\n\n"
                        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
-                       f'"LogPixels"=dword:{self.dpi:08x}\n')
+                       f'"LogPixels"=dword:{self.dpi:08x}\n\n' + font_links.registry_text())
         # Now and then Wine's reg fails at once on a busy machine; what it said is kept for the error.
         for _ in range(3):
             done = self.wine("reg", "import", f"C:\\{PROFILE}\\session.reg")
