@@ -60,13 +60,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::first_logon:
       return apply_recorded_start_at_first_logon(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::version:
-      write_to_console(ConsoleStream::output, version_text());
+      write_to_console(ConsoleStream::output, version_text(ENGLISH));
       return EXIT_DONE;
     case Command::help:
-      write_to_console(ConsoleStream::output, usage_text());
+      write_to_console(ConsoleStream::output, usage_text(ENGLISH));
       return EXIT_DONE;
     case Command::unknown_option:
-      write_to_console(ConsoleStream::error, unknown_option_text(command_line.unknown));
+      write_to_console(ConsoleStream::error, unknown_option_text(ENGLISH, command_line.unknown));
       return EXIT_USAGE;
   }
   return EXIT_USAGE;

@@ -19,12 +19,16 @@ constexpr std::array<std::pair<std::string_view, Command>, 7> OPTIONS = {{
     {"/?", Command::help},
 }};
 
-std::string lines(std::initializer_list<std::string_view> texts) {
+// The text's lines, each ended as the system ends them.
+std::string lines(std::string_view text) {
   std::string joined;
-  for (const std::string_view text : texts) {
-    joined += text;
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    joined += text.substr(0, end);
     joined += TEXT_LINE_ENDING;
+    text.remove_prefix(end + 1);
   }
+  joined += text;
+  joined += TEXT_LINE_ENDING;
   return joined;
 }
 
@@ -39,24 +43,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   return {Command::unknown_option, arguments[0]};
 }
 
-std::string version_text() { return lines({"Tavrolen Marquell " MARQUELL_VERSION_TEXT}); }
-
-std::string usage_text() {
-  return lines({
-      "Usage: marquell.exe [option]",
-      "  (none)            start the widget; when one runs in this session already, show it",
-      "  --quit            end the widget running in this session",
-      "  --remove-startup  stop starting at logon (launcher and file), then end the widget",
-      "  --first-logon     put the logon launcher in place unless switched off (run by Active Setup)",
-      "  --version         print the version",
-      "  --help            print this help",
-      "Exit status: 0 done; 1 no widget was running (--quit, --remove-startup);",
-      "             2 unknown option; 3 the widget did not end, or the launcher or file could not be changed",
-  });
+std::string version_text(const Language& language) {
+  return lines(format_text(language, TextId::version, {{"version", MARQUELL_VERSION_TEXT}}));
 }
 
-std::string unknown_option_text(std::string_view argument) {
-  return lines({"marquell.exe: unknown option \"" + std::string(argument) + "\""}) + usage_text();
+std::string usage_text(const Language& language) { return lines(format_text(language, TextId::usage)); }
+
+std::string unknown_option_text(const Language& language, std::string_view argument) {
+  return lines(format_text(language, TextId::unknown_option, {{"option", argument}})) + usage_text(language);
 }
 
 }  // namespace marquell

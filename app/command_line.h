@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/texts.h"
+
 namespace marquell {
 
 enum class Command { run_widget, quit, remove_startup, first_logon, version, help, unknown_option };
@@ -26,10 +28,11 @@ inline constexpr int EXIT_FAILED = 3;
 // `arguments` without the program's own name. One option at most; a second argument is not understood.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
-// "Tavrolen Marquell 1.0.0" and a line ending.
-std::string version_text();
-std::string usage_text();
+// What the options print, each line with the system's line ending:
+// "Tavrolen Marquell 1.0.0".
+std::string version_text(const Language& language);
+std::string usage_text(const Language& language);
 // The line naming the argument that was not understood, then the usage.
-std::string unknown_option_text(std::string_view argument);
+std::string unknown_option_text(const Language& language, std::string_view argument);
 
 }  // namespace marquell

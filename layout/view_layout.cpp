@@ -13,13 +13,30 @@ std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent 
   return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
 }
 
+std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
+  const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+  const auto [l, t, r, b] = box;
+  return {{{px(l + cut), px(t)}, {px(r - cut), px(t)}, {px(r), px(t + cut)}, {px(r), px(b - cut)},
+           {px(r - cut), px(b)}, {px(l + cut), px(b)}, {px(l), px(b - cut)}, {px(l), px(t + cut)}}};
+}
+
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
                            Extent startup_toggle, Extent settings) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+  const PlaqueGeometry& g = PLAQUE_GEOMETRY;
+  const auto inset = [&](int by) { return Box{by, by, g.size.width - by, g.size.height - by}; };
+  const auto scaled = [&](Box box) { return Box{px(box.left), px(box.top), px(box.right), px(box.bottom)}; };
   PlaqueLayout layout;
-  layout.size = {px(292), px(154)};
-  // The inner panel: 264 x 130 at (14, 12); its rows are stacked from the top.
-  const Box panel{px(14), px(12), px(14 + 264), px(12 + 130)};
+  layout.size = {px(g.size.width), px(g.size.height)};
+  layout.outer = cut_corner_polygon(inset(g.outer_inset), g.corner_cut, dpi);
+  layout.inner = cut_corner_polygon(inset(g.inner_inset), g.corner_cut, dpi);
+  layout.outer_outline = std::max(1, px(g.outer_outline));
+  layout.inner_outline = std::max(1, px(g.inner_outline));
+  layout.top_line = scaled(g.top_line);
+  layout.top_line.bottom = layout.top_line.top + std::max(1, px(g.top_line.height()));
+  // The panel's rows are stacked from its top.
+  const Box panel = scaled(g.panel);
+  layout.panel = panel;
   int y = panel.top;
   layout.name = {panel.left, y, panel.right, y + name_height};
   y += name_height + px(1);
@@ -96,9 +113,10 @@ Box wrapped_text_box(Box band, int dpi) {
 
 int entry_width(int dpi, int characters, int digit_width) { return characters * digit_width + scale(6, dpi); }
 
-SettingsLayout layout_settings(int dpi, int text_height, int label_width, const std::vector<int>& control_widths,
-                               int check_boxes, bool check_box_note, Extent cancel, Extent save) {
+SettingsLayout layout_settings(int dpi, const SettingsMeasures& measures) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+  const auto& [text_height, label_width, control_widths, check_boxes, check_box_note, cancel, save,
+               write_failure_height] = measures;
   // Two columns: labels with 12 to their right, controls stretched over the second column.
   const int line_height = text_height + px(4);
   const int control_width =
@@ -129,6 +147,12 @@ SettingsLayout layout_settings(int dpi, int text_height, int label_width, const 
   layout.cancel = {layout.save.left - px(6) - cancel.width, y, layout.save.left - px(6), y + button_height};
   y += button_height + px(12);
   layout.client = {right + px(14), y};
+  if (write_failure_height) {
+    // Into the space under the buttons, as wide as the window less its padding.
+    const int top = layout.client.height - px(6), bottom = top + *write_failure_height + px(4);
+    layout.write_failure = Box{left, top, left + layout.client.width - px(28), bottom};
+    layout.client.height = bottom + px(12);
+  }
   return layout;
 }
 

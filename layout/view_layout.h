@@ -15,17 +15,52 @@ struct Extent {
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
+  constexpr int width() const { return right - left; }
+  constexpr int height() const { return bottom - top; }
   friend bool operator==(const Box&, const Box&) = default;
+};
+
+struct Point {
+  int x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
 };
 
 // Two buttons side by side between `left` and `right`, `gap` in from each end and 2 * `gap` apart:
 // each its natural width plus half of what the row leaves, the second taking the odd pixel.
 std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent second, int gap);
 
+// The plaque's shape at 96 DPI: a face of fixed size, two cut-corner outlines inset from its edge,
+// the accent line along the top, 6 pixels inside the outer cut corners and 3 below its top edge, and
+// the panel that holds the texts and buttons.
+struct PlaqueGeometry {
+  Extent size;
+  int corner_cut;
+  int outer_inset, outer_outline;
+  int inner_inset, inner_outline;
+  Box top_line;
+  Box panel;
+};
+inline constexpr PlaqueGeometry PLAQUE_GEOMETRY{
+    .size = {292, 154},
+    .corner_cut = 14,
+    .outer_inset = 3,
+    .outer_outline = 2,
+    .inner_inset = 9,
+    .inner_outline = 1,
+    .top_line = {23, 6, 269, 7},
+    .panel = {14, 12, 278, 142},
+};
+
+// The eight corners of `box` with its corners cut by `cut`, clockwise from the top edge's left end,
+// each corner scaled from 96 DPI on its own so no rounding adds up.
+std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi);
+
 struct PlaqueLayout {
   Extent size;
+  // The outlines, their widths in pixels, the top line and the panel.
+  std::array<Point, 8> outer, inner;
+  int outer_outline = 0, inner_outline = 0;
+  Box top_line, panel;
   Box name, role, shutdown, restart, startup_toggle, settings;
 };
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
@@ -65,6 +100,21 @@ Box wrapped_text_box(Box band, int dpi);
 // The settings window's entry for `characters` digits in the label font.
 int entry_width(int dpi, int characters, int digit_width);
 
+// The settings window's texts and controls as measured.
+struct SettingsMeasures {
+  // The taller of the two fonts' lines, and the widest label.
+  int text_height = 0;
+  int label_width = 0;
+  // Each row's control: its text's width, or an entry's.
+  std::vector<int> control_widths;
+  int check_boxes = 0;
+  // A note under the last check box's text.
+  bool check_box_note = false;
+  Extent cancel, save;
+  // The height of the line that says the settings could not be written, while it shows.
+  std::optional<int> write_failure_height;
+};
+
 struct SettingsLayout {
   Extent client;
   struct Row {
@@ -72,14 +122,12 @@ struct SettingsLayout {
   };
   std::vector<Row> rows;
   std::vector<Box> check_boxes;
-  // A note under the last check box's text.
   std::optional<Box> check_box_note;
   Box cancel, save;
+  std::optional<Box> write_failure;
 };
-// Rows of a label and a control, then check boxes and, if asked for, a note under the last one,
-// then Cancel and Save at the bottom right.
-// `text_height` is the taller of the two fonts' lines, `label_width` the widest label.
-SettingsLayout layout_settings(int dpi, int text_height, int label_width, const std::vector<int>& control_widths,
-                               int check_boxes, bool check_box_note, Extent cancel, Extent save);
+// Rows of a label and a control, then the check boxes and the note, then Cancel and Save at the
+// bottom right, and under them the line that says the file could not be written.
+SettingsLayout layout_settings(int dpi, const SettingsMeasures& measures);
 
 }  // namespace marquell

@@ -2,13 +2,8 @@
 
 namespace marquell {
 
-std::string_view power_command_arguments(PowerAction action) {
-  return action == PowerAction::shutdown ? "/s /t 0" : "/r /t 0";
-}
-
-std::wstring countdown_text(std::int64_t seconds) {
-  const std::string digits = std::to_string(seconds);
-  return std::wstring(digits.begin(), digits.end()) + L" seconds";
+std::string countdown_text(const Language& language, std::int64_t seconds) {
+  return format_counted_text(language, TextId::countdown, seconds);
 }
 
 bool is_announced_count(std::int64_t count, std::int64_t start) {
@@ -19,7 +14,7 @@ ProcessStart execute_local_power_action(PowerAction action, Platform& platform) 
   constexpr std::uint32_t PATH_NOT_FOUND = 3;  // ERROR_PATH_NOT_FOUND
   const std::string folder = platform.system_folder();
   if (folder.empty()) return {nullptr, PATH_NOT_FOUND};
-  return platform.start_process(join_path(folder, "shutdown.exe"), std::string(power_command_arguments(action)));
+  return platform.start_process(join_path(folder, "shutdown.exe"), std::string(traits_of(action).arguments));
 }
 
 }  // namespace marquell

@@ -1,21 +1,50 @@
 #pragma once
-// The two guarded power actions and the system command that carries them out.
+// The guarded power actions: everything that belongs to one stands in its row of one table, and
+// the system command that carries them out.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "config/color.h"
 #include "platform/platform.h"
+#include "text/texts.h"
 
 namespace marquell {
 
 enum class PowerAction { shutdown, restart };
 
-// "/s /t 0" or "/r /t 0".
-std::string_view power_command_arguments(PowerAction action);
+struct PowerActionTraits {
+  // shutdown.exe's arguments.
+  std::string_view arguments;
+  // "Shutdown": its button on the plaque.
+  TextId name;
+  // "Action: Shutdown", under the machine's name on the warning.
+  TextId warning_line;
+  // What a screen reader reads for the warning, without and with the count.
+  TextId spoken, spoken_counting;
+  // "Shutdown did not start: {reason}".
+  TextId failure_line;
+  // Its button on the plaque, and while pressed.
+  Rgb button, button_pressed;
+};
 
-// The count as the warning shows it: "12 seconds", also "1 seconds" and "0 seconds".
-std::wstring countdown_text(std::int64_t seconds);
+// Each action's row: a case of its own, so that an action without one does not compile (-Wswitch)
+// and none stands in for another.
+constexpr PowerActionTraits traits_of(PowerAction action) {
+  switch (action) {
+    case PowerAction::shutdown:
+      return {"/s /t 0", TextId::shutdown, TextId::warning_action_shutdown, TextId::warning_spoken_shutdown,
+              TextId::warning_spoken_shutdown_counting, TextId::shutdown_failed, {0x5f, 0x11, 0x18}, {0x8f, 0x18, 0x23}};
+    case PowerAction::restart:
+      return {"/r /t 0", TextId::restart, TextId::warning_action_restart, TextId::warning_spoken_restart,
+              TextId::warning_spoken_restart_counting, TextId::restart_failed, {0x13, 0x23, 0x3a}, {0x1d, 0x3d, 0x66}};
+  }
+  __builtin_trap();  // not an action: nothing runs
+}
+
+// The count as the warning shows it: "12 seconds", "1 second", "0 seconds".
+std::string countdown_text(const Language& language, std::int64_t seconds);
 
 // Whether a screen reader is told the count: at the start of a countdown from `start`, at 10 and at
 // each of the last five.

@@ -5,35 +5,43 @@
 
 namespace marquell {
 
-std::string power_failure_line(PowerAction action, const PowerFailure& failure,
+std::string power_failure_line(const Language& language, PowerAction action, const PowerFailure& failure,
                                const std::optional<std::string>& system_text) {
-  std::string line = action == PowerAction::shutdown ? "Shutdown did not start: " : "Restart did not start: ";
-  if (system_text && !system_text->empty()) {
-    line += *system_text;
-  } else {
-    line += (failure.exited ? "exit status " : "error ") + std::to_string(failure.code);
-  }
+  const std::string code = std::to_string(failure.code);
+  const std::string reason =
+      system_text && !system_text->empty()
+          ? *system_text
+          : format_text(language, failure.exited ? TextId::exit_status : TextId::error_code, {{"code", code}});
+  std::string line = format_text(language, traits_of(action).failure_line, {{"reason", reason}});
   if (const char last = line.back(); last != '.' && last != '!' && last != '?') line += '.';
   return line;
 }
 
-std::string other_users_line(const std::vector<std::string>& user_names) {
+std::string other_users_line(const Language& language, const std::vector<std::string>& user_names) {
   constexpr std::size_t NAMES_SHOWN = 3;
   const std::size_t count = user_names.size();
   if (count == 0) return "";
-  std::string line = std::to_string(count) + (count == 1 ? " other user is signed in: " : " other users are signed in: ");
-  for (std::size_t i = 0; i < count && i < NAMES_SHOWN; ++i) line += (i ? ", " : "") + user_names[i];
-  if (count > NAMES_SHOWN) line += " and " + std::to_string(count - NAMES_SHOWN) + " more";
-  return line;
+  std::string names;
+  for (std::size_t i = 0; i < count && i < NAMES_SHOWN; ++i) {
+    if (i) names += format_text(language, TextId::list_separator);
+    names += user_names[i];
+  }
+  if (count > NAMES_SHOWN) {
+    names = format_counted_text(language, TextId::more_users, static_cast<std::int64_t>(count - NAMES_SHOWN),
+                                {{"names", names}});
+  }
+  return format_counted_text(language, TextId::other_users, static_cast<std::int64_t>(count), {{"names", names}});
 }
 
-std::string remote_session_line(std::string_view client_name) {
+std::string remote_session_line(const Language& language, std::string_view client_name) {
   const std::string_view name = trim_config_space(client_name);
-  if (name.empty()) return "You are connected remotely.";
-  return "You are connected remotely from " + std::string(name) + ".";
+  if (name.empty()) return format_text(language, TextId::remote_session);
+  return format_text(language, TextId::remote_session_from, {{"client", name}});
 }
 
-std::string typed_name_prompt(std::string_view name) { return "Type " + std::string(name) + " to continue"; }
+std::string typed_name_prompt(const Language& language, std::string_view name) {
+  return format_text(language, TextId::typed_name_prompt, {{"name", name}});
+}
 
 bool typed_name_matches(std::string_view typed, std::string_view name) {
   const std::string wanted = to_upper(trim_config_space(name));

@@ -1,7 +1,7 @@
 #pragma once
 // The lines that the power warning adds when there is more to know than the count: a command that
 // did not go through, other people on the machine, a remote session, and the typed-name guard.
-// Texts are UTF-8.
+// Texts are UTF-8, in `language`.
 
 #include <cstdint>
 #include <optional>
@@ -22,17 +22,17 @@ struct PowerFailure {
 
 // "Shutdown did not start: Access is denied.", with the system's text for the code, or the bare
 // code when the system has none: "... did not start: exit status 1234." or "... error 1234."
-std::string power_failure_line(PowerAction action, const PowerFailure& failure,
+std::string power_failure_line(const Language& language, PowerAction action, const PowerFailure& failure,
                                const std::optional<std::string>& system_text);
 
 // "2 other users are signed in: alice, bob"; three names at most, then "and N more". Empty for none.
-std::string other_users_line(const std::vector<std::string>& user_names);
+std::string other_users_line(const Language& language, const std::vector<std::string>& user_names);
 
 // "You are connected remotely from LAPTOP-7."; without a client name, "You are connected remotely."
-std::string remote_session_line(std::string_view client_name);
+std::string remote_session_line(const Language& language, std::string_view client_name);
 
 // "Type WS-01 to continue".
-std::string typed_name_prompt(std::string_view name);
+std::string typed_name_prompt(const Language& language, std::string_view name);
 // Whether `typed` is `name`, in any case and with white space around it; never for a blank name.
 bool typed_name_matches(std::string_view typed, std::string_view name);
 

@@ -5,41 +5,58 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/win32_text.h"
+#include "widget/wide_text.h"
+
 namespace marquell {
 namespace {
-
-constexpr int PLAQUE_WIDTH = 292, PLAQUE_HEIGHT = 154, CORNER_CUT = 14, OUTER_INSET = 3, INNER_INSET = 9;
 
 ui::ButtonLook startup_toggle_look(Rgb accent) {
   const StartupPalette palette = accent_startup_colors(accent);
   return {ui::color_ref(palette.bg), ui::color_ref(palette.active_bg), ui::color_ref(palette.fg), RGB(255, 255, 255)};
 }
 
+std::wstring startup_label_text(const Language& language, bool enabled) {
+  return wide_text(language, enabled ? TextId::startup_on : TextId::startup_off);
+}
+
 }  // namespace
 
-std::wstring startup_label_text(bool enabled) { return enabled ? L"Start: ON" : L"Start: OFF"; }
-
-MainView::MainView(ui::Window& parent, int dpi, MainViewContent content, const MainViewActions& actions,
-                   const Contrast& contrast)
-    : dpi_(dpi), content_(std::move(content)),
+MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainViewContent content,
+                   const MainViewActions& actions, const Contrast& contrast)
+    : dpi_(dpi), language_(language), content_(std::move(content)), power_(actions.power),
       colors_(plaque_colors(ui::color_ref(content_.accent), startup_toggle_look(content_.accent), contrast)),
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
   const SIZE button_padding{px(6), px(4)}, small_padding{px(8), px(3)};
-  shutdown_ = std::make_unique<ui::FlatButton>(parent, 101, L"Shutdown", button_font_.get(),
-                                               ui::with_padding(colors_.shutdown, button_padding), actions.shutdown);
-  restart_ = std::make_unique<ui::FlatButton>(parent, 102, L"Restart", button_font_.get(),
-                                              ui::with_padding(colors_.restart, button_padding), actions.restart);
+  const auto power_button = [&](PowerAction action, int id) {
+    return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
+                                            ui::with_padding(power_button_look(action, contrast), button_padding),
+                                            [this, action] { power_(action); });
+  };
+  shutdown_ = power_button(PowerAction::shutdown, 101);
+  restart_ = power_button(PowerAction::restart, 102);
   startup_toggle_ = std::make_unique<ui::FlatButton>(
-      parent, 103, startup_label_text(content_.startup_enabled), button_font_.get(),
+      parent, 103, startup_label_text(language, content_.startup_enabled), button_font_.get(),
       ui::with_padding(colors_.startup_toggle, small_padding), actions.toggle_startup);
-  settings_ = std::make_unique<ui::FlatButton>(parent, 104, L"Settings", settings_font_.get(),
-                                               ui::with_padding(colors_.settings, small_padding), actions.open_settings);
+  settings_ = std::make_unique<ui::FlatButton>(parent, 104, wide_text(language, TextId::open_settings),
+                                               settings_font_.get(), ui::with_padding(colors_.settings, small_padding),
+                                               actions.open_settings);
   set_startup_enabled(content_.startup_enabled);
   layout();
 }
 
-SIZE MainView::size() const { return {px(PLAQUE_WIDTH), px(PLAQUE_HEIGHT)}; }
+ui::FlatButton& MainView::power_button(PowerAction action) {
+  switch (action) {
+    case PowerAction::shutdown:
+      return *shutdown_;
+    case PowerAction::restart:
+      return *restart_;
+  }
+  __builtin_trap();
+}
+
+SIZE MainView::size() const { return {layout_.size.width, layout_.size.height}; }
 
 ui::AccessibleFacts MainView::describe() const {
   ui::AccessibleFacts facts;
@@ -52,23 +69,21 @@ ui::AccessibleFacts MainView::describe() const {
 void MainView::set_startup_enabled(bool enabled) {
   content_.startup_enabled = enabled;
   startup_toggle_->set_check_state(enabled);
-  startup_toggle_->set_text(startup_label_text(enabled));
+  startup_toggle_->set_text(startup_label_text(language_, enabled));
   startup_toggle_->set_ring(colors_.toggle_ring, enabled ? std::max(1, px(1)) : 0);
 }
 
 void MainView::layout() {
   ui::WindowDc dc(shutdown_->hwnd());
-  const PlaqueLayout layout = layout_plaque(
+  layout_ = layout_plaque(
       dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
       ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, ui::to_extent(shutdown_->natural_size(dc.get())),
       ui::to_extent(restart_->natural_size(dc.get())), ui::to_extent(startup_toggle_->natural_size(dc.get())),
       ui::to_extent(settings_->natural_size(dc.get())));
-  name_rect_ = ui::to_rect(layout.name);
-  role_rect_ = ui::to_rect(layout.role);
-  shutdown_->move(ui::to_rect(layout.shutdown));
-  restart_->move(ui::to_rect(layout.restart));
-  settings_->move(ui::to_rect(layout.settings));
-  startup_toggle_->move(ui::to_rect(layout.startup_toggle));
+  shutdown_->move(ui::to_rect(layout_.shutdown));
+  restart_->move(ui::to_rect(layout_.restart));
+  settings_->move(ui::to_rect(layout_.settings));
+  startup_toggle_->move(ui::to_rect(layout_.startup_toggle));
 }
 
 void MainView::paint(HDC target) const {
@@ -77,25 +92,25 @@ void MainView::paint(HDC target) const {
   const HDC dc = buffer.dc();
   ui::fill_rect(dc, {0, 0, area.cx, area.cy}, TRANSPARENT_KEY);
 
-  const auto octagon = [&](int x, int y, int w, int h, ui::CachedPen& pen, COLORREF outline, int outline_width) {
-    const int c = CORNER_CUT;
-    const std::array<POINT, 8> corners = {{{px(x + c), px(y)}, {px(x + w - c), px(y)}, {px(x + w), px(y + c)},
-                                           {px(x + w), px(y + h - c)}, {px(x + w - c), px(y + h)},
-                                           {px(x + c), px(y + h)}, {px(x), px(y + h - c)}, {px(x), px(y + c)}}};
-    ui::SelectScope select_pen(dc, pen.get(outline, std::max(1, px(outline_width))));
+  const auto octagon = [&](const std::array<Point, 8>& corners, ui::CachedPen& pen, COLORREF outline, int width) {
+    std::array<POINT, 8> points{};
+    std::transform(corners.begin(), corners.end(), points.begin(), [](Point p) { return POINT{p.x, p.y}; });
+    ui::SelectScope select_pen(dc, pen.get(outline, width));
     ui::SelectScope select_brush(dc, face_brush_.get(colors_.face));
-    Polygon(dc, corners.data(), static_cast<int>(corners.size()));
+    Polygon(dc, points.data(), static_cast<int>(points.size()));
   };
-  octagon(OUTER_INSET, OUTER_INSET, PLAQUE_WIDTH - 2 * OUTER_INSET, PLAQUE_HEIGHT - 2 * OUTER_INSET, outer_pen_,
-          outline_lit_ ? LIT_OUTLINE : colors_.accent, 2);
-  octagon(INNER_INSET, INNER_INSET, PLAQUE_WIDTH - 2 * INNER_INSET, PLAQUE_HEIGHT - 2 * INNER_INSET, inner_pen_,
-          colors_.inner_outline, 1);
-  ui::fill_rect(dc, {px(23), px(6), px(269), px(6) + std::max(1, px(1))}, colors_.accent);
-  ui::fill_rect(dc, {px(14), px(12), px(14 + 264), px(12 + 130)}, colors_.face);
+  octagon(layout_.outer, outer_pen_, outline_lit_ ? LIT_OUTLINE : colors_.accent, layout_.outer_outline);
+  octagon(layout_.inner, inner_pen_, colors_.inner_outline, layout_.inner_outline);
+  ui::fill_rect(dc, ui::to_rect(layout_.top_line), colors_.accent);
+  ui::fill_rect(dc, ui::to_rect(layout_.panel), colors_.face);
 
+  for (const DrawnText& text : drawn_texts()) ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+}
+
+std::vector<DrawnText> MainView::drawn_texts() const {
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP;
-  ui::draw_text(dc, name_font_.get(), content_.display_name, name_rect_, colors_.name, format);
-  ui::draw_text(dc, role_font_.get(), content_.role, role_rect_, colors_.accent, format);
+  return {{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name, format},
+          {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.accent, format}};
 }
 
 }  // namespace marquell

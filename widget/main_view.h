@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/accent.h"
+#include "power/power_action.h"
 #include "widget/palette.h"
 #include "widget/ui/flat_button.h"
 #include "widget/view.h"
@@ -21,28 +22,26 @@ struct MainViewContent {
 };
 
 struct MainViewActions {
-  std::function<void()> shutdown, restart, toggle_startup, open_settings;
+  std::function<void(PowerAction)> power;
+  std::function<void()> toggle_startup, open_settings;
 };
-
-// "Start: ON" or "Start: OFF".
-std::wstring startup_label_text(bool enabled);
 
 class MainView final : public View {
  public:
-  MainView(ui::Window& parent, int dpi, MainViewContent content, const MainViewActions& actions,
-           const Contrast& contrast);
+  MainView(ui::Window& parent, int dpi, const Language& language, MainViewContent content,
+           const MainViewActions& actions, const Contrast& contrast);
 
   SIZE size() const override;
   void paint(HDC dc) const override;
   bool is_draggable() const override { return true; }
   ui::AccessibleFacts describe() const override;
+  std::vector<DrawnText> drawn_texts() const override;
 
   void set_startup_enabled(bool enabled);
   bool startup_enabled() const { return content_.startup_enabled; }
   const MainViewContent& content() const { return content_; }
   ui::FlatButton& startup_toggle() { return *startup_toggle_; }
-  ui::FlatButton& shutdown_button() { return *shutdown_; }
-  ui::FlatButton& restart_button() { return *restart_; }
+  ui::FlatButton& power_button(PowerAction action);
   ui::FlatButton& settings_button() { return *settings_; }
 
  private:
@@ -50,11 +49,13 @@ class MainView final : public View {
   void layout();
 
   int dpi_;
+  const Language& language_;
   MainViewContent content_;
+  std::function<void(PowerAction)> power_;
   PlaqueColors colors_;
   ui::UniqueFont name_font_, role_font_, button_font_, settings_font_;
   std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
-  RECT name_rect_{}, role_rect_{};
+  PlaqueLayout layout_;
   mutable ui::CachedPen outer_pen_, inner_pen_;
   mutable ui::CachedBrush face_brush_;
 };

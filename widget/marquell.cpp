@@ -31,8 +31,8 @@ ScreenRect screen_for(const CustomPosition& saved) {
 
 }  // namespace
 
-Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler)
-    : root_(root), platform_(platform), scheduler_(scheduler), store_(platform),
+Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language)
+    : root_(root), platform_(platform), scheduler_(scheduler), language_(language), store_(platform),
       countdown_(
           scheduler, [this](std::int64_t seconds) { show_count(seconds); },
           [this](PowerAction action) { watch_power_command(action, execute_local_power_action(action, platform_)); }) {
@@ -215,10 +215,9 @@ void Marquell::build_main_view() {
   clear();
   accent_ = resolve_accent(config_, platform_);
   MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_)};
-  MainViewActions actions{[this] { build_warning_view(PowerAction::shutdown); },
-                          [this] { build_warning_view(PowerAction::restart); }, [this] { toggle_startup(); },
+  MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
-  main_view_ = std::make_unique<MainView>(root_, root_.dpi(), std::move(content), actions, contrast_);
+  main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
 }
 
@@ -263,9 +262,9 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
   main_view_.reset();
   const bool guarded = policies_.number(Policy::require_typed_name) == 1u;
   WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
-                             countdown_text(widest_count), std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(config_.display_name)) : L""};
-  warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), std::move(content), contrast_,
+                             to_wide(countdown_text(language_, widest_count)), std::move(notes),
+                             guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L""};
+  warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { abort_action(); }, [this] { run_pending_action(); },
                                                 [this] { typed_name_changed(); });
   warning_view_->set_count(count);
@@ -283,17 +282,19 @@ void Marquell::show_count(std::int64_t seconds) {
   if (!warning_view_) return;
   // Someone may have signed in since the last step.
   if (warning_view_->set_notes(warning_notes())) position_window();
-  warning_view_->set_count(countdown_text(seconds));
+  warning_view_->set_count(to_wide(countdown_text(language_, seconds)));
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
   if (is_announced_count(seconds, countdown_start(config_))) root_.announce();
 }
 
 std::vector<std::wstring> Marquell::warning_notes() const {
   std::vector<std::wstring> notes;
-  if (const std::string others = other_users_line(platform_.other_session_users()); !others.empty()) {
+  if (const std::string others = other_users_line(language_, platform_.other_session_users()); !others.empty()) {
     notes.push_back(to_wide(others));
   }
-  if (const auto client = platform_.remote_client_name()) notes.push_back(to_wide(remote_session_line(*client)));
+  if (const auto client = platform_.remote_client_name()) {
+    notes.push_back(to_wide(remote_session_line(language_, *client)));
+  }
   return notes;
 }
 
@@ -322,7 +323,7 @@ void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
 
 void Marquell::show_power_failure(PowerAction action, const PowerFailure& failure) {
   if (!warning_view_) return;
-  const std::string line = power_failure_line(action, failure, platform_.error_text(failure.code));
+  const std::string line = power_failure_line(language_, action, failure, platform_.error_text(failure.code));
   if (!warning_view_->show_failure(to_wide(line))) return;
   position_window();
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
@@ -345,7 +346,7 @@ void Marquell::open_settings() {
   SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
                         to_wide(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
                         config_.start_with_windows, config_.always_on_top, managed};
-  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), root_.dpi(), values, contrast_,
+  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), root_.dpi(), language_, values, contrast_,
                                                      [this] { settings_window_.reset(); },
                                                      [this] { save_settings(); });
 }

@@ -32,7 +32,8 @@ class Marquell final : private RootWindow::Listener {
  public:
   // Loads the record, applies it and shows the plaque, then runs the first reload at once. While
   // the file cannot be read, the plaque shows the defaults and nothing outside the widget changes.
-  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler);
+  // Every text it shows is in `language`.
+  Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language = ENGLISH);
   ~Marquell();
   Marquell(const Marquell&) = delete;
   Marquell& operator=(const Marquell&) = delete;
@@ -96,6 +97,7 @@ class Marquell final : private RootWindow::Listener {
   RootWindow& root_;
   Platform& platform_;
   Scheduler& scheduler_;
+  const Language& language_;
   ConfigStore store_;
   std::unique_ptr<ui::FolderWatch> folder_watch_;
   MachineConfig user_config_;

@@ -31,15 +31,19 @@ PlaqueColors plaque_colors(COLORREF accent, const ui::ButtonLook& toggle, const 
             RGB(0x25, 0x30, 0x39),
             WHITE,
             accent,
-            button(RGB(0x5f, 0x11, 0x18), RGB(0x8f, 0x18, 0x23)),
-            button(RGB(0x13, 0x23, 0x3a), RGB(0x1d, 0x3d, 0x66)),
             toggle,
             button(RGB(0x1d, 0x28, 0x31), RGB(0x30, 0x42, 0x50)),
             accent};
   }
   const SystemColors& s = *contrast;
   const ui::ButtonLook look = system_button(s);
-  return {s.window, s.window_text, s.window_text, s.window_text, look, look, look, look, s.highlight};
+  return {s.window, s.window_text, s.window_text, s.window_text, look, look, s.highlight};
+}
+
+ui::ButtonLook power_button_look(PowerAction action, const Contrast& contrast) {
+  if (contrast) return system_button(*contrast);
+  const PowerActionTraits traits = traits_of(action);
+  return button(ui::color_ref(traits.button), ui::color_ref(traits.button_pressed));
 }
 
 WarningColors warning_colors(COLORREF accent, const Contrast& contrast) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "power/power_action.h"
 #include "widget/ui/flat_button.h"
 
 namespace marquell {
@@ -26,7 +27,7 @@ Contrast read_contrast(const Platform& platform);
 
 struct PlaqueColors {
   COLORREF face, inner_outline, name, accent;  // the accent: outer outline, top line and role
-  ui::ButtonLook shutdown, restart, startup_toggle, settings;
+  ui::ButtonLook startup_toggle, settings;
   COLORREF toggle_ring;
 };
 
@@ -49,6 +50,8 @@ struct SettingsColors {
 
 // `accent` and `toggle` (the start-toggle palette) are the plaque's own; high contrast replaces them.
 PlaqueColors plaque_colors(COLORREF accent, const ui::ButtonLook& toggle, const Contrast& contrast);
+// The plaque's button for the action.
+ui::ButtonLook power_button_look(PowerAction action, const Contrast& contrast);
 WarningColors warning_colors(COLORREF accent, const Contrast& contrast);
 SettingsColors settings_colors(const Contrast& contrast);
 

@@ -5,7 +5,7 @@ namespace marquell {
 RootWindow::RootWindow(ui::WindowKey) {
   ui::WindowArguments arguments{ROOT_WINDOW_CLASS};
   arguments.application_icon = true;
-  arguments.title = L"Tavrolen Marquell";
+  arguments.title = ROOT_WINDOW_TITLE;
   arguments.style = WS_POPUP | WS_CLIPCHILDREN;
   arguments.ex_style = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
   arguments.bounds = {0, 0, 1, 1};

@@ -15,6 +15,8 @@ namespace marquell {
 // Other starts of the program find the running widget by this class and ask it, with the
 // registered message of this name, to show where it is.
 inline constexpr wchar_t ROOT_WINDOW_CLASS[] = L"TavrolenMarquell";
+// Its title, the product's name in every language: no window of the widget shows it.
+inline constexpr wchar_t ROOT_WINDOW_TITLE[] = L"Tavrolen Marquell";
 inline constexpr wchar_t SHOW_WIDGET_MESSAGE[] = L"Tavrolen.Marquell.ShowWidget";
 
 // Alt+F4 does not close it; WM_CLOSE from another program and the end of the session do.

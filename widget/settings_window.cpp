@@ -1,54 +1,27 @@
 #include "widget/settings_window.h"
 
 #include <algorithm>
-#include <optional>
-#include <vector>
+
+#include "widget/wide_text.h"
 
 namespace marquell {
 namespace {
 
-constexpr wchar_t WRITE_FAILURE[] = L"The settings file could not be written.";
-constexpr wchar_t ORIGINAL_PROCEDURE[] = L"MarquellEntryProcedure";
+constexpr int CANCEL_ID = 301, SAVE_ID = 302, STARTUP_ID = 303, TOPMOST_ID = 304;
+constexpr int ENTRY_ID = 0;  // never IDCANCEL, which Escape sends
+constexpr ui::EntryStyle ENTRY_STYLE{.caret_to_end = true};
 
-// A click in an entry that does not have the focus gives it the focus with the caret at the end
-// of its text, and so does every other way of focusing it.
-LRESULT CALLBACK entry_procedure(HWND entry, UINT message, WPARAM wparam, LPARAM lparam) {
-  const auto original = reinterpret_cast<WNDPROC>(GetPropW(entry, ORIGINAL_PROCEDURE));
-  switch (message) {
-    case WM_LBUTTONDOWN:
-      if (GetFocus() != entry) {
-        SetFocus(entry);
-        return 0;
-      }
-      break;
-    case WM_SETFOCUS: {
-      const LRESULT result = CallWindowProcW(original, entry, message, wparam, lparam);
-      const auto end = static_cast<WPARAM>(GetWindowTextLengthW(entry));
-      SendMessageW(entry, EM_SETSEL, end, static_cast<LPARAM>(end));
-      return result;
-    }
-    case WM_GETDLGCODE:
-      // Without this, Tab into the entry would select its whole text.
-      return CallWindowProcW(original, entry, message, wparam, lparam) & ~DLGC_HASSETSEL;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-      RemovePropW(entry, ORIGINAL_PROCEDURE);
-      break;
-    default:
-      break;
-  }
-  return CallWindowProcW(original, entry, message, wparam, lparam);
-}
+SIZE button_padding(int dpi) { return {scale(6, dpi), scale(4, dpi)}; }
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const SettingsValues& values,
-                               const Contrast& contrast, std::function<void()> cancel, std::function<void()> save)
-    : dpi_(dpi), initial_(values), colors_(settings_colors(contrast)), label_font_(ui::create_font(9, false, dpi)),
-      value_font_(ui::create_font(9, true, dpi)), button_font_(ui::create_font(8, true, dpi)),
-      panel_brush_(CreateSolidBrush(colors_.panel)), entry_brush_(CreateSolidBrush(colors_.entry)) {
+SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Language& language,
+                               const SettingsValues& values, const Contrast& contrast, std::function<void()> cancel,
+                               std::function<void()> save)
+    : dpi_(dpi), language_(language), initial_(values), colors_(settings_colors(contrast)), fonts_(make_fonts(dpi)) {
   ui::WindowArguments arguments{L"MarquellSettings"};
-  arguments.title = L"Machine Widget Settings";
+  const std::wstring title = wide_text(language, TextId::settings_title);
+  arguments.title = title.c_str();
   arguments.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   arguments.ex_style = WS_EX_CONTROLPARENT | (values.always_on_top ? WS_EX_TOPMOST : 0);
   arguments.parent = owner;
@@ -59,98 +32,16 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
   arguments.bounds = {plaque.left, plaque.top, 0, 0};  // made on the plaque's monitor, placed below
   if (!create(arguments)) return;
 
-  const HFONT label_font = label_font_.get();
-  struct Row {
-    HWND label;
-    HWND control;
-    int control_width;
-  };
-  std::vector<Row> rows;
-  ui::WindowDc dc(hwnd());
-  const int digit_width = ui::measure_text(dc.get(), label_font, L"0").cx;
-  // Each label is made just before its control: a screen reader names a control by the label
-  // before it in the window order, and a label's mnemonic moves the focus to the control after it.
-  const auto add_readonly = [&](const wchar_t* label, const std::wstring& value, DWORD style = 0,
-                                std::optional<int> width = std::nullopt) {
-    const HWND label_window = add_control(L"STATIC", label, SS_OWNERDRAW, label_font);
-    const HWND control = add_control(L"STATIC", value, SS_LEFT | SS_NOPREFIX | style, value_font_.get());
-    read_only_values_.push_back(control);
-    rows.push_back({label_window, control, width.value_or(ui::measure_text(dc.get(), value_font_.get(), value).cx)});
-  };
-  const auto add_note = [&] {
-    const HWND note = add_control(L"STATIC", MANAGED_NOTE, SS_LEFT, label_font);
-    rows.push_back({nullptr, note, static_cast<int>(ui::measure_text(dc.get(), label_font, MANAGED_NOTE).cx)});
-  };
-  // A field set by policy shows its value where the entry would be, cut to the entry's width, and
-  // its label has no mnemonic, which would move the focus past it.
-  const auto add_entry = [&](const wchar_t* label, const std::wstring& value, int characters, bool managed) -> HWND {
-    const int width = entry_width(dpi, characters, digit_width);
-    if (managed) {
-      add_readonly(ui::without_mnemonic(label).c_str(), value, SS_ENDELLIPSIS, width);
-      add_note();
-      return nullptr;
-    }
-    const HWND label_window = add_control(L"STATIC", label, SS_OWNERDRAW, label_font);
-    const HWND entry = add_control(L"EDIT", value, WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, label_font);
-    SetPropW(entry, ORIGINAL_PROCEDURE, reinterpret_cast<HANDLE>(GetWindowLongPtrW(entry, GWLP_WNDPROC)));
-    SetWindowLongPtrW(entry, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry_procedure));
-    rows.push_back({label_window, entry, width});
-    return entry;
-  };
-  add_readonly(L"Machine name", values.display_name);
-  add_readonly(L"Hostname", values.hostname);
-  role_entry_ = add_entry(L"&Role", values.role, 22, values.managed.role);
-  purpose_entry_ = add_entry(L"&Purpose", values.purpose, 30, values.managed.purpose);
-  countdown_entry_ = add_entry(L"Safety &countdown seconds", values.countdown, 10, values.managed.countdown);
-  const ui::ButtonLook check_box_look = ui::with_padding(colors_.check_box, {0, 0});
-  startup_check_ = std::make_unique<ui::CheckBox>(*this, 303, L"Start with &Windows", label_font, check_box_look, dpi,
-                                                  values.start_with_windows);
-  topmost_check_ = std::make_unique<ui::CheckBox>(*this, 304, L"Always on &top", label_font, check_box_look, dpi,
-                                                  values.always_on_top);
-  const HWND topmost_note =
-      values.managed.always_on_top ? add_control(L"STATIC", MANAGED_NOTE, SS_LEFT, label_font) : nullptr;
-  if (topmost_note) EnableWindow(topmost_check_->hwnd(), FALSE);
-
-  const SIZE button_padding{px(6), px(4)};
-  cancel_ = std::make_unique<ui::FlatButton>(*this, 301, L"Cancel", button_font_.get(),
-                                             ui::with_padding(colors_.cancel, button_padding), std::move(cancel));
-  save_ = std::make_unique<ui::FlatButton>(*this, 302, L"Save", button_font_.get(),
-                                           ui::with_padding(colors_.save, button_padding), std::move(save));
-
-  const int text_height = std::max<int>(ui::measure_text(dc.get(), label_font, L"Ag").cy,
-                                        ui::measure_text(dc.get(), value_font_.get(), L"Ag").cy);
-  int label_width = 0;
-  std::vector<int> control_widths;
-  for (const Row& row : rows) {
-    if (row.label) {
-      label_width = std::max<int>(label_width,
-                                  ui::measure_text(dc.get(), label_font, ui::without_mnemonic(ui::window_text(row.label))).cx);
-    }
-    control_widths.push_back(row.control_width);
-  }
-  const SettingsLayout layout =
-      layout_settings(dpi, text_height, label_width, control_widths, 2, topmost_note != nullptr,
-                      ui::to_extent(cancel_->natural_size(dc.get())), ui::to_extent(save_->natural_size(dc.get())));
-  const auto place = [](HWND control, const Box& box) {
-    MoveWindow(control, box.left, box.top, box.width(), box.height(), FALSE);
-  };
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].label) place(rows[i].label, layout.rows[i].label);
-    place(rows[i].control, layout.rows[i].control);
-  }
-  startup_check_->move(ui::to_rect(layout.check_boxes[0]));
-  topmost_check_->move(ui::to_rect(layout.check_boxes[1]));
-  if (topmost_note) place(topmost_note, *layout.check_box_note);
-  save_->move(ui::to_rect(layout.save));
-  cancel_->move(ui::to_rect(layout.cancel));
-
-  const WindowSize size = frame_size(layout.client.width, layout.client.height);
+  make_controls(values, std::move(cancel), std::move(save));
+  const SettingsLayout layout = measure(dpi_, fonts_);
+  place_controls(layout);
+  const WindowSize size = frame_size(layout.client, dpi_);
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
   const ScreenPoint at = place_beside({work.left, work.top, work.right, work.bottom},
-                                      {plaque.left, plaque.top, plaque.right, plaque.bottom}, size, px(8));
+                                      {plaque.left, plaque.top, plaque.right, plaque.bottom}, size, scale(8, dpi_));
   SetWindowPos(hwnd(), nullptr, static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.width),
                static_cast<int>(size.height), SWP_NOZORDER | SWP_NOACTIVATE);
   // Mnemonics stay hidden until Alt is pressed, unless Windows is set to underline them always.
@@ -161,57 +52,176 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Setting
   SetFocus(first_field());
 }
 
-void SettingsWindow::on_destroyed() {
-  for (ui::UniqueWindow& control : controls_) control.release();
+SettingsWindow::Fonts SettingsWindow::make_fonts(int dpi) {
+  return {ui::create_font(9, false, dpi), ui::create_font(9, true, dpi), ui::create_font(8, true, dpi)};
 }
 
-HWND SettingsWindow::add_control(const wchar_t* class_name, const std::wstring& text, DWORD style, HFONT font) {
-  ui::WindowArguments arguments{class_name};
-  arguments.title = text.c_str();
-  arguments.style = WS_VISIBLE | style;
-  arguments.parent = hwnd();
-  arguments.bounds = {0, 0, 0, 0};
-  controls_.push_back(ui::create_control(arguments, font));
-  return controls_.back().get();
-}
+void SettingsWindow::make_controls(const SettingsValues& values, std::function<void()> cancel,
+                                   std::function<void()> save) {
+  // Each label is made just before its control: a screen reader names a control by the label
+  // before it in the window order, and a label's mnemonic moves the focus to the control after it.
+  add_value_row(TextId::machine_name, values.display_name);
+  add_value_row(TextId::hostname, values.hostname);
+  role_ = add_entry_row(TextId::role, values.role, 22, values.managed.role);
+  purpose_ = add_entry_row(TextId::purpose, values.purpose, 30, values.managed.purpose);
+  countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10, values.managed.countdown);
 
-HWND SettingsWindow::first_field() const {
-  for (const HWND entry : {role_entry_, purpose_entry_, countdown_entry_}) {
-    if (entry) return entry;
+  const ui::ButtonLook check_box_look = ui::with_padding(colors_.check_box, {0, 0});
+  startup_check_ = std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
+                                                  fonts_.label.get(), check_box_look, dpi_, values.start_with_windows);
+  topmost_check_ = std::make_unique<ui::CheckBox>(*this, TOPMOST_ID, wide_text(language_, TextId::always_on_top),
+                                                  fonts_.label.get(), check_box_look, dpi_, values.always_on_top);
+  if (values.managed.always_on_top) {
+    topmost_note_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
+                                                ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
+    EnableWindow(topmost_check_->hwnd(), FALSE);
   }
-  return startup_check_->hwnd();
+
+  const SIZE padding = button_padding(dpi_);
+  cancel_ = std::make_unique<ui::FlatButton>(*this, CANCEL_ID, wide_text(language_, TextId::cancel),
+                                             fonts_.button.get(), ui::with_padding(colors_.cancel, padding),
+                                             std::move(cancel));
+  save_ = std::make_unique<ui::FlatButton>(*this, SAVE_ID, wide_text(language_, TextId::save), fonts_.button.get(),
+                                           ui::with_padding(colors_.save, padding), std::move(save));
 }
 
-WindowSize SettingsWindow::frame_size(int client_width, int client_height) const {
-  RECT frame{0, 0, client_width, client_height};
+void SettingsWindow::add_value_row(TextId label, const std::wstring& value) {
+  Row row;
+  row.label = std::make_unique<ui::Label>(*this, wide_text(language_, label), fonts_.label.get(),
+                                          ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::mnemonic);
+  row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(), ui::LabelLook{colors_.value, colors_.panel},
+                                          ui::Label::Kind::text, SS_NOPREFIX);
+  rows_.push_back(std::move(row));
+}
+
+ui::TextEntry* SettingsWindow::add_entry_row(TextId label, const std::wstring& value, int characters, bool managed) {
+  const std::wstring label_text = wide_text(language_, label);
+  const ui::LabelLook label_look{colors_.label, colors_.panel};
+  Row row;
+  row.characters = characters;
+  if (managed) {
+    // Its value where the entry would be, cut to the entry's width; its label has no mnemonic,
+    // which would move the focus past it.
+    row.label = std::make_unique<ui::Label>(*this, ui::without_mnemonic(label_text), fonts_.label.get(), label_look,
+                                            ui::Label::Kind::mnemonic);
+    row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(),
+                                            ui::LabelLook{colors_.value, colors_.panel}, ui::Label::Kind::text,
+                                            SS_NOPREFIX | SS_ENDELLIPSIS);
+    rows_.push_back(std::move(row));
+    Row note;
+    note.note = true;
+    note.value = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
+                                             label_look, ui::Label::Kind::text);
+    rows_.push_back(std::move(note));
+    return nullptr;
+  }
+  row.label = std::make_unique<ui::Label>(*this, label_text, fonts_.label.get(), label_look, ui::Label::Kind::mnemonic);
+  row.entry = std::make_unique<ui::TextEntry>(*this, ENTRY_ID, value, fonts_.label.get(),
+                                              ui::EntryLook{colors_.entry_text, colors_.entry}, ENTRY_STYLE, nullptr);
+  ui::TextEntry* entry = row.entry.get();
+  rows_.push_back(std::move(row));
+  return entry;
+}
+
+SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
+  ui::WindowDc dc(hwnd());
+  const auto width = [&](HFONT font, std::wstring_view text) {
+    return static_cast<int>(ui::measure_text(dc.get(), font, text).cx);
+  };
+  const int digit_width = width(fonts.label.get(), L"0");
+  SettingsMeasures measures;
+  measures.text_height = std::max<int>(ui::measure_text(dc.get(), fonts.label.get(), L"Ag").cy,
+                                       ui::measure_text(dc.get(), fonts.value.get(), L"Ag").cy);
+  for (const Row& row : rows_) {
+    if (row.label) {
+      measures.label_width =
+          std::max(measures.label_width, width(fonts.label.get(), ui::without_mnemonic(row.label->text())));
+    }
+    measures.control_widths.push_back(
+        row.characters ? entry_width(dpi, row.characters, digit_width)
+                       : width(row.note ? fonts.label.get() : fonts.value.get(), row.value->text()));
+  }
+  measures.check_boxes = 2;
+  measures.check_box_note = topmost_note_ != nullptr;
+  const SIZE padding = button_padding(dpi);
+  const auto button = [&](const ui::FlatButton& b) {
+    const SIZE text = ui::measure_text(dc.get(), fonts.button.get(), b.text());
+    return Extent{static_cast<int>(text.cx + 2 * padding.cx), static_cast<int>(text.cy + 2 * padding.cy)};
+  };
+  measures.cancel = button(*cancel_);
+  measures.save = button(*save_);
+  if (write_failure_) {
+    measures.write_failure_height = ui::measure_text(dc.get(), fonts.label.get(), write_failure_->text()).cy;
+  }
+  return layout_settings(dpi, measures);
+}
+
+void SettingsWindow::place_controls(const SettingsLayout& layout) {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const Row& row = rows_[i];
+    if (row.label) row.label->move(ui::to_rect(layout.rows[i].label));
+    ui::Control& control = row.entry ? static_cast<ui::Control&>(*row.entry) : *row.value;
+    control.move(ui::to_rect(layout.rows[i].control));
+  }
+  startup_check_->move(ui::to_rect(layout.check_boxes[0]));
+  topmost_check_->move(ui::to_rect(layout.check_boxes[1]));
+  if (topmost_note_) topmost_note_->move(ui::to_rect(*layout.check_box_note));
+  save_->move(ui::to_rect(layout.save));
+  cancel_->move(ui::to_rect(layout.cancel));
+  if (write_failure_) write_failure_->move(ui::to_rect(*layout.write_failure));
+}
+
+WindowSize SettingsWindow::frame_size(Extent client, int dpi) const {
+  RECT frame{0, 0, client.width, client.height};
   AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_EXSTYLE)), static_cast<UINT>(dpi_));
+                           static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_EXSTYLE)), static_cast<UINT>(dpi));
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+void SettingsWindow::change_scale(int dpi, const RECT& suggested) {
+  Fonts fonts = make_fonts(dpi);
+  for (Row& row : rows_) {
+    if (row.label) row.label->set_font(fonts.label.get());
+    if (row.value) row.value->set_font(row.note ? fonts.label.get() : fonts.value.get());
+    if (row.entry) row.entry->set_font(fonts.label.get());
+  }
+  for (ui::CheckBox* check_box : {startup_check_.get(), topmost_check_.get()}) {
+    check_box->set_font(fonts.label.get());
+    check_box->set_dpi(dpi);
+  }
+  if (topmost_note_) topmost_note_->set_font(fonts.label.get());
+  if (write_failure_) write_failure_->set_font(fonts.label.get());
+  for (ui::FlatButton* button : {cancel_.get(), save_.get()}) {
+    button->set_font(fonts.button.get());
+    button->set_padding(button_padding(dpi));
+  }
+  fonts_ = std::move(fonts);  // the old ones only now, when nothing draws with them
+  dpi_ = dpi;
+  place_controls(measure(dpi_, fonts_));
+  SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(hwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 void SettingsWindow::show_write_failure() {
-  if (write_failure_line_) return;
-  write_failure_line_ = add_control(L"STATIC", WRITE_FAILURE, SS_LEFT | SS_NOPREFIX, label_font_.get());
-  RECT client{};
-  GetClientRect(hwnd(), &client);
-  ui::WindowDc dc(hwnd());
-  const int height = ui::measure_text(dc.get(), label_font_.get(), WRITE_FAILURE).cy + px(4);
-  const int top = client.bottom - px(6);
-  MoveWindow(write_failure_line_, px(14), top, client.right - px(28), height, TRUE);
-  const WindowSize size = frame_size(client.right, top + height + px(12));
+  if (write_failure_) return;
+  write_failure_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::write_failure), fonts_.label.get(),
+                                               ui::LabelLook{colors_.warning, colors_.panel}, ui::Label::Kind::text,
+                                               SS_NOPREFIX);
+  const SettingsLayout layout = measure(dpi_, fonts_);
+  place_controls(layout);
+  const WindowSize size = frame_size(layout.client, dpi_);
   SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::wstring SettingsWindow::write_failure_text() const {
-  return write_failure_line_ ? ui::window_text(write_failure_line_) : L"";
-}
+std::wstring SettingsWindow::write_failure_text() const { return write_failure_ ? write_failure_->text() : L""; }
 
 SettingsValues SettingsWindow::values() const {
   SettingsValues values = initial_;
-  if (role_entry_) values.role = ui::window_text(role_entry_);
-  if (purpose_entry_) values.purpose = ui::window_text(purpose_entry_);
-  if (countdown_entry_) values.countdown = ui::window_text(countdown_entry_);
+  if (role_) values.role = role_->text();
+  if (purpose_) values.purpose = purpose_->text();
+  if (countdown_) values.countdown = countdown_->text();
   values.start_with_windows = startup_check_->checked();
   values.always_on_top = topmost_check_->checked();
   return values;
@@ -220,27 +230,40 @@ SettingsValues SettingsWindow::values() const {
 void SettingsWindow::set_contrast(const Contrast& contrast) {
   colors_ = settings_colors(contrast);
   set_background(colors_.panel);
-  panel_brush_.reset(CreateSolidBrush(colors_.panel));
-  entry_brush_.reset(CreateSolidBrush(colors_.entry));
+  recolor();
+  RedrawWindow(hwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void SettingsWindow::recolor() {
+  const ui::LabelLook label{colors_.label, colors_.panel}, value{colors_.value, colors_.panel};
+  for (Row& row : rows_) {
+    if (row.label) row.label->recolor(label);
+    if (row.value) row.value->recolor(row.note ? label : value);
+    if (row.entry) row.entry->recolor({colors_.entry_text, colors_.entry});
+  }
+  if (topmost_note_) topmost_note_->recolor(label);
+  if (write_failure_) write_failure_->recolor({colors_.warning, colors_.panel});
   startup_check_->recolor(colors_.check_box);
   topmost_check_->recolor(colors_.check_box);
   cancel_->recolor(colors_.cancel);
   save_->recolor(colors_.save);
-  RedrawWindow(hwnd(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+HWND SettingsWindow::first_field() const {
+  for (const ui::TextEntry* entry : {role_, purpose_, countdown_}) {
+    if (entry) return entry->hwnd();
+  }
+  return startup_check_->hwnd();
 }
 
 void SettingsWindow::show_mnemonics() {
   mnemonics_shown_ = true;
+  for (Row& row : rows_) {
+    if (row.label) row.label->show_mnemonic();
+  }
   startup_check_->show_mnemonic();
   topmost_check_->show_mnemonic();
   RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-}
-
-void SettingsWindow::draw_label(const DRAWITEMSTRUCT& item) const {
-  // As a static control draws it, with the mnemonic underlined only once it is shown.
-  FillRect(item.hDC, &item.rcItem, panel_brush_.get());
-  ui::draw_text(item.hDC, label_font_.get(), ui::window_text(item.hwndItem), item.rcItem, colors_.label,
-                DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK, mnemonics_shown_ ? ui::Mnemonic::underlined : ui::Mnemonic::hidden);
 }
 
 void SettingsWindow::raise() {
@@ -251,35 +274,27 @@ void SettingsWindow::raise() {
 
 LRESULT SettingsWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_CTLCOLORSTATIC: {
-      const auto dc = reinterpret_cast<HDC>(wparam);
-      const auto control = reinterpret_cast<HWND>(lparam);
-      const bool is_value = std::find(read_only_values_.begin(), read_only_values_.end(), control) !=
-                            read_only_values_.end();
-      SetTextColor(dc, control == write_failure_line_ ? colors_.warning : is_value ? colors_.value : colors_.label);
-      SetBkColor(dc, colors_.panel);
-      return reinterpret_cast<LRESULT>(panel_brush_.get());
-    }
-    case WM_DRAWITEM:
-      draw_label(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));  // the buttons' went to them
-      return TRUE;
     case WM_UPDATEUISTATE:
       // Alt was pressed: from now on the mnemonics show.
       if (LOWORD(wparam) == UIS_CLEAR && (HIWORD(wparam) & UISF_HIDEACCEL) && !mnemonics_shown_) show_mnemonics();
       return Window::on_message(message, wparam, lparam);
     case WM_PAINT: {
       ui::PaintScope paint(hwnd());
-      for (const HWND entry : {role_entry_, purpose_entry_, countdown_entry_}) {
-        if (colors_.entry_frame && entry) ui::frame_child(paint.dc(), entry, *colors_.entry_frame);
+      for (const Row& row : rows_) {
+        if (colors_.entry_frame && row.entry) ui::frame_child(paint.dc(), row.entry->hwnd(), *colors_.entry_frame);
       }
       return 0;
     }
-    case WM_CTLCOLOREDIT: {
-      const auto dc = reinterpret_cast<HDC>(wparam);
-      SetTextColor(dc, colors_.entry_text);
-      SetBkColor(dc, colors_.entry);
-      return reinterpret_cast<LRESULT>(entry_brush_.get());
+    case WM_GETDPISCALEDSIZE: {
+      // The size the layout gives at the new scale, so that WM_DPICHANGED suggests exactly it.
+      const int dpi = static_cast<int>(wparam);
+      const WindowSize size = frame_size(measure(dpi, make_fonts(dpi)).client, dpi);
+      *reinterpret_cast<SIZE*>(lparam) = {static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
+      return TRUE;
     }
+    case WM_DPICHANGED:
+      change_scale(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_COMMAND:
       // Escape reaches here from the dialog manager as IDCANCEL and acts as Cancel; Enter never
       // comes this far.

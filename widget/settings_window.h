@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "layout/placement.h"
+#include "text/texts.h"
 #include "widget/palette.h"
 #include "widget/ui/flat_button.h"
+#include "widget/ui/label.h"
+#include "widget/ui/text_entry.h"
 #include "widget/ui/window.h"
 
 namespace marquell {
@@ -26,12 +29,10 @@ struct SettingsValues {
   ManagedFields managed;
 };
 
-inline constexpr wchar_t MANAGED_NOTE[] = L"Set by your administrator";
-
 class SettingsWindow final : public ui::Window {
  public:
-  SettingsWindow(ui::WindowKey key, HWND owner, int dpi, const SettingsValues& values, const Contrast& contrast,
-                 std::function<void()> cancel, std::function<void()> save);
+  SettingsWindow(ui::WindowKey key, HWND owner, int dpi, const Language& language, const SettingsValues& values,
+                 const Contrast& contrast, std::function<void()> cancel, std::function<void()> save);
 
   // What the controls hold now.
   SettingsValues values() const;
@@ -42,41 +43,66 @@ class SettingsWindow final : public ui::Window {
   void show_write_failure();
   // The line's text, empty while it is not shown.
   std::wstring write_failure_text() const;
+  // The scale the window is laid out at.
+  int dpi() const { return dpi_; }
 
   // The entries, or nullptr for a field set by policy.
-  HWND role_entry() const { return role_entry_; }
-  HWND purpose_entry() const { return purpose_entry_; }
-  HWND countdown_entry() const { return countdown_entry_; }
+  HWND role_entry() const { return role_ ? role_->hwnd() : nullptr; }
+  HWND purpose_entry() const { return purpose_ ? purpose_->hwnd() : nullptr; }
+  HWND countdown_entry() const { return countdown_ ? countdown_->hwnd() : nullptr; }
   ui::CheckBox& startup_check_box() { return *startup_check_; }
   ui::CheckBox& topmost_check_box() { return *topmost_check_; }
   ui::FlatButton& save_button() { return *save_; }
   ui::FlatButton& cancel_button() { return *cancel_; }
 
  private:
-  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
-  // Closed from its title bar: the controls went with the window.
-  void on_destroyed() override;
-  int px(int pixels) const { return scale(pixels, dpi_); }
+  struct Fonts {
+    ui::UniqueFont label, value, button;
+  };
+  // One row of the grid: a label and a read-only value or an entry. A field set by policy shows its
+  // value where the entry would be, and the row after it holds only the note.
+  struct Row {
+    std::unique_ptr<ui::Label> label;
+    std::unique_ptr<ui::Label> value;
+    std::unique_ptr<ui::TextEntry> entry;
+    // The width of an entry, or of the value in its place, in digits; 0 for the value's own width.
+    int characters = 0;
+    // The value is the note "Set by your administrator", in the labels' font and colour.
+    bool note = false;
+  };
+
+  static Fonts make_fonts(int dpi);
+  // The controls, in the order Tab and a screen reader go through them.
+  void make_controls(const SettingsValues& values, std::function<void()> cancel, std::function<void()> save);
+  void add_value_row(TextId label, const std::wstring& value);
+  // The entry, or nullptr when the field is set by policy.
+  ui::TextEntry* add_entry_row(TextId label, const std::wstring& value, int characters, bool managed);
+  // Where every control goes at `dpi`, measured in `fonts`.
+  SettingsLayout measure(int dpi, const Fonts& fonts) const;
+  // Puts every control where the layout says.
+  void place_controls(const SettingsLayout& layout);
+  // The window's size for a client area of this size at `dpi`.
+  WindowSize frame_size(Extent client, int dpi) const;
+  // Moved to a monitor of another scale: new fonts and layout, in the rectangle Windows suggests.
+  void change_scale(int dpi, const RECT& suggested);
+  // Every control in the window's colours.
+  void recolor();
   // Where the keyboard focus starts: the first entry that is not set by policy.
   HWND first_field() const;
-  // A label, a value or an entry, kept until the window goes.
-  HWND add_control(const wchar_t* class_name, const std::wstring& text, DWORD style, HFONT font);
   void show_mnemonics();
-  void draw_label(const DRAWITEMSTRUCT& item) const;
-  // The window's size for a client area of this size.
-  WindowSize frame_size(int client_width, int client_height) const;
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   int dpi_;
+  const Language& language_;
   SettingsValues initial_;
   SettingsColors colors_;
-  ui::UniqueFont label_font_, value_font_, button_font_;
-  ui::UniqueBrush panel_brush_, entry_brush_;
-  std::vector<ui::UniqueWindow> controls_;
-  std::vector<HWND> read_only_values_;
-  HWND role_entry_ = nullptr, purpose_entry_ = nullptr, countdown_entry_ = nullptr;
-  HWND write_failure_line_ = nullptr;
+  Fonts fonts_;
+  std::vector<Row> rows_;
+  ui::TextEntry *role_ = nullptr, *purpose_ = nullptr, *countdown_ = nullptr;
   std::unique_ptr<ui::CheckBox> startup_check_, topmost_check_;
+  std::unique_ptr<ui::Label> topmost_note_;
   std::unique_ptr<ui::FlatButton> cancel_, save_;
+  std::unique_ptr<ui::Label> write_failure_;
   bool mnemonics_shown_ = false;
 };
 

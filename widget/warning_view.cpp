@@ -4,32 +4,41 @@
 
 #include <algorithm>
 
+#include "platform/win32_text.h"
+#include "widget/wide_text.h"
+
 namespace marquell {
 
-WarningView::WarningView(ui::Window& parent, int dpi, WarningViewContent content, const Contrast& contrast,
-                         std::function<void()> abort, std::function<void()> confirm, std::function<void()> typed)
-    : parent_(parent.hwnd()), dpi_(dpi), colors_(warning_colors(ui::color_ref(content.accent), contrast)),
+WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, WarningViewContent content,
+                         const Contrast& contrast, std::function<void()> abort, std::function<void()> confirm,
+                         std::function<void()> typed)
+    : parent_(parent.hwnd()), dpi_(dpi), language_(language),
+      colors_(warning_colors(ui::color_ref(content.accent), contrast)),
       action_(content.action),
       widest_count_(std::move(content.widest_count)), title_font_(ui::create_font(12, true, dpi)),
       name_font_(ui::create_font(15, true, dpi)), small_font_(ui::create_font(9, true, dpi)),
       action_font_(ui::create_font(10, true, dpi)), count_font_(ui::create_font(22, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)),
-      lines_{{L"LOCAL POWER WARNING", title_font_.get(), colors_.title, {}},
+      lines_{{wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, {}},
              {content.display_name, name_font_.get(), colors_.name, {}},
              {content.role, small_font_.get(), colors_.role, {}},
-             {content.action == PowerAction::shutdown ? L"Action: Shutdown" : L"Action: Restart", action_font_.get(),
+             {wide_text(language, traits_of(content.action).warning_line), action_font_.get(),
               colors_.action, {}}},
       failure_{L"", action_font_.get(), colors_.action, {}},
       prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, {}} {
   for (std::wstring& note : content.notes) lines_.push_back({std::move(note), small_font_.get(), colors_.role, {}});
   const SIZE padding{px(6), px(4)};
-  abort_ = std::make_unique<ui::FlatButton>(parent, 201, L"ABORT - Cancel This", button_font_.get(),
-                                            ui::with_padding(colors_.abort, padding), std::move(abort));
-  confirm_ = std::make_unique<ui::FlatButton>(parent, 202, L"CONFIRM NOW - I Mean It", button_font_.get(),
-                                              ui::with_padding(colors_.confirm, padding), std::move(confirm));
+  abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort),
+                                            button_font_.get(), ui::with_padding(colors_.abort, padding),
+                                            std::move(abort));
+  confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm),
+                                              button_font_.get(), ui::with_padding(colors_.confirm, padding),
+                                              std::move(confirm));
   if (!prompt_.text.empty()) {
-    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, action_font_.get(), colors_.entry_text,
-                                                        colors_.entry, std::move(typed));
+    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, L"", action_font_.get(),
+                                                        ui::EntryLook{colors_.entry_text, colors_.entry},
+                                                        ui::EntryStyle{.centered = true, .bordered = true},
+                                                        std::move(typed));
     // Tab order follows creation: the entry, then ABORT and CONFIRM.
     SetWindowPos(typed_name_entry_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
@@ -66,11 +75,12 @@ void WarningView::lay_out() {
 
 ui::AccessibleFacts WarningView::describe() const {
   ui::AccessibleFacts facts;
-  facts.name = std::wstring(L"Local power warning: ") + (action_ == PowerAction::shutdown ? L"Shutdown" : L"Restart") +
-               L" of " + lines_[1].text;
   // Once the command did not go through, the reason stands where the count stood.
+  const bool counting = failure_.text.empty() && !count_.empty();
+  const PowerActionTraits traits = traits_of(action_);
+  facts.name = wide_text(language_, counting ? traits.spoken_counting : traits.spoken,
+                                   {{"name", to_utf8(lines_[1].text)}, {"count", to_utf8(count_)}});
   const std::wstring& value = failure_.text.empty() ? count_ : failure_.text;
-  if (failure_.text.empty() && !count_.empty()) facts.name += L" in " + count_;
   for (std::size_t i = 2; i < std::size(lines_); ++i) {
     if (!facts.description.empty()) facts.description += L"\n";
     facts.description += lines_[i].text;
@@ -125,18 +135,24 @@ void WarningView::paint(HDC target) const {
   }
   if (colors_.count_band != colors_.panel && failure_.text.empty()) ui::fill_rect(dc, count_rect_, colors_.count_band);
   if (colors_.entry_frame && typed_name_entry_) ui::frame_child(dc, typed_name_entry_->hwnd(), *colors_.entry_frame);
-  const auto draw = [&](const Line& line) {
+  for (const DrawnText& text : drawn_texts()) ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+}
+
+std::vector<DrawnText> WarningView::drawn_texts() const {
+  std::vector<DrawnText> texts;
+  const auto wrapped = [&](const Line& line) {
     const RECT& band = line.rect;
-    const RECT rect = ui::to_rect(wrapped_text_box({band.left, band.top, band.right, band.bottom}, dpi_));
-    ui::draw_text(dc, line.font, line.text, rect, line.color, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP);
+    const RECT box = ui::to_rect(wrapped_text_box({band.left, band.top, band.right, band.bottom}, dpi_));
+    texts.push_back({line.text, line.font, box, line.color, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP});
   };
-  for (const Line& line : lines_) draw(line);
+  for (const Line& line : lines_) wrapped(line);
   if (failure_.text.empty()) {
-    ui::draw_text(dc, count_font_.get(), count_, count_rect_, colors_.count, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    texts.push_back({count_, count_font_.get(), count_rect_, colors_.count, DT_CENTER | DT_VCENTER | DT_SINGLELINE});
   } else {
-    draw(failure_);
+    wrapped(failure_);
   }
-  if (!prompt_.text.empty()) draw(prompt_);
+  if (!prompt_.text.empty()) wrapped(prompt_);
+  return texts;
 }
 
 }  // namespace marquell

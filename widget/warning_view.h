@@ -31,14 +31,16 @@ struct WarningViewContent {
 class WarningView final : public View {
  public:
   // `typed` runs at each change of the guard's entry.
-  WarningView(ui::Window& parent, int dpi, WarningViewContent content, const Contrast& contrast,
-              std::function<void()> abort, std::function<void()> confirm, std::function<void()> typed);
+  WarningView(ui::Window& parent, int dpi, const Language& language, WarningViewContent content,
+              const Contrast& contrast, std::function<void()> abort, std::function<void()> confirm,
+              std::function<void()> typed);
 
   SIZE size() const override { return size_; }
   void paint(HDC dc) const override;
   bool is_draggable() const override { return false; }
   // "Local power warning: Shutdown of WS-01 in 30 seconds", and the other lines as its description.
   ui::AccessibleFacts describe() const override;
+  std::vector<DrawnText> drawn_texts() const override;
 
   void set_count(std::wstring text);
   const std::wstring& count() const { return count_; }
@@ -71,6 +73,7 @@ class WarningView final : public View {
 
   HWND parent_;
   int dpi_;
+  const Language& language_;
   WarningColors colors_;
   PowerAction action_;
   std::wstring widest_count_;

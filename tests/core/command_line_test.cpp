@@ -37,11 +37,11 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
 
 TEST(CommandLine, TextsNameTheVersionTheOptionsAndTheUnknownArgument) {
   const std::string nl(TEXT_LINE_ENDING);
-  EXPECT_EQ(version_text(), "Tavrolen Marquell 1.0.0" + nl);
+  EXPECT_EQ(version_text(ENGLISH), "Tavrolen Marquell 1.0.0" + nl);
   for (const char* option : {"--quit", "--remove-startup", "--first-logon", "--version", "--help"}) {
-    EXPECT_NE(usage_text().find(option), std::string::npos) << option;
+    EXPECT_NE(usage_text(ENGLISH).find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(unknown_option_text("--frob"), "marquell.exe: unknown option \"--frob\"" + nl + usage_text());
+  EXPECT_EQ(unknown_option_text(ENGLISH, "--frob"), "marquell.exe: unknown option \"--frob\"" + nl + usage_text(ENGLISH));
 }
 
 }  // namespace

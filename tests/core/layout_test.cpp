@@ -52,9 +52,47 @@ TEST(SplitRow, GivesEachButtonHalfOfWhatTheRowLeaves) {
   }
 }
 
+TEST(PlaqueLayout, CutsTheCornersOfEachOutlineAndScalesEachCornerOnItsOwn) {
+  const PlaqueGeometry& g = PLAQUE_GEOMETRY;
+  const Box outer{g.outer_inset, g.outer_inset, g.size.width - g.outer_inset, g.size.height - g.outer_inset};
+  const int c = g.corner_cut;
+  const std::array<Point, 8> expected = {{{outer.left + c, outer.top}, {outer.right - c, outer.top},
+                                          {outer.right, outer.top + c}, {outer.right, outer.bottom - c},
+                                          {outer.right - c, outer.bottom}, {outer.left + c, outer.bottom},
+                                          {outer.left, outer.bottom - c}, {outer.left, outer.top + c}}};
+  EXPECT_EQ(cut_corner_polygon(outer, c, 96), expected);
+  // At 120 DPI (3, 3) scales to (4, 4) and 14 to 18, but their sum 17 to 21, not 22.
+  EXPECT_EQ(cut_corner_polygon({3, 3, 289, 151}, 14, 120)[0], (Point{21, 4}));
+
+  for (const int dpi : DPIS) {
+    SCOPED_TRACE(dpi);
+    const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+    const PlaqueLayout layout = layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)},
+                                              {px(80), px(21)}, {px(62), px(19)});
+    const Box inner{g.inner_inset, g.inner_inset, g.size.width - g.inner_inset, g.size.height - g.inner_inset};
+    EXPECT_EQ(layout.outer, cut_corner_polygon(outer, c, dpi));
+    EXPECT_EQ(layout.inner, cut_corner_polygon(inner, c, dpi));
+    EXPECT_EQ(layout.outer_outline, px(g.outer_outline));
+    EXPECT_EQ(layout.inner_outline, std::max(1, px(g.inner_outline)));
+    EXPECT_EQ(layout.top_line, (Box{px(g.top_line.left), px(g.top_line.top), px(g.top_line.right),
+                                    px(g.top_line.top) + std::max(1, px(1))}));
+    // The line lies inside the outer outline's straight top edge, below the outline itself.
+    EXPECT_GT(layout.top_line.left, layout.outer[0].x);
+    EXPECT_LT(layout.top_line.right, layout.outer[1].x);
+    EXPECT_GE(layout.top_line.top, layout.outer[0].y + layout.outer_outline);
+    EXPECT_LT(layout.top_line.bottom, layout.panel.top);
+    EXPECT_EQ(layout.panel, (Box{px(g.panel.left), px(g.panel.top), px(g.panel.right), px(g.panel.bottom)}));
+    // The panel stands inside the inner outline's straight edges.
+    EXPECT_GT(layout.panel.left, layout.inner[7].x);
+    EXPECT_GT(layout.panel.top, layout.inner[0].y);
+    EXPECT_LT(layout.panel.right, layout.inner[2].x);
+    EXPECT_LT(layout.panel.bottom, layout.inner[4].y);
+  }
+}
+
 TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
   const PlaqueLayout at_96 = layout_plaque(96, 30, 16, {70, 23}, {62, 23}, {80, 21}, {62, 19});
-  EXPECT_EQ(at_96.size, (Extent{292, 154}));
+  EXPECT_EQ(at_96.size, PLAQUE_GEOMETRY.size);
   EXPECT_EQ(at_96.name, (Box{14, 12, 278, 42}));
   EXPECT_EQ(at_96.role, (Box{14, 43, 278, 59}));
   EXPECT_EQ(at_96.shutdown, (Box{16, 73, 148, 96}));
@@ -67,7 +105,7 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const PlaqueLayout layout = layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)},
                                               {px(80), px(21)}, {px(62), px(19)});
-    EXPECT_EQ(layout.size, (Extent{px(292), px(154)}));
+    EXPECT_EQ(layout.size, (Extent{px(PLAQUE_GEOMETRY.size.width), px(PLAQUE_GEOMETRY.size.height)}));
     for (const Box& box : {layout.name, layout.role, layout.shutdown, layout.restart, layout.settings,
                            layout.startup_toggle}) {
       EXPECT_TRUE(inside(box, layout.size));
@@ -77,7 +115,8 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
     EXPECT_LT(layout.shutdown.bottom, layout.startup_toggle.top);
     EXPECT_EQ(layout.restart.left - layout.shutdown.right, 2 * px(2));
     EXPECT_EQ(layout.startup_toggle.right + px(8), layout.settings.left);
-    EXPECT_EQ(layout.settings.right, px(14 + 264));
+    EXPECT_EQ(layout.settings.right, layout.panel.right);
+    EXPECT_EQ(layout.name.left, layout.panel.left);
     EXPECT_EQ(layout.settings.height(), px(19));
   }
 }
@@ -144,8 +183,8 @@ TEST(WarningLayout, SizesThePanelToItsWidestRowAndCentresTheTexts) {
 }
 
 TEST(SettingsLayout, PutsLabelsAndControlsInTwoColumnsAndTheButtonsBottomRight) {
-  const std::vector<int> controls = {40, 40, 160, 200, 80};
-  const SettingsLayout at_96 = layout_settings(96, 16, 150, controls, 2, false, {60, 25}, {48, 25});
+  SettingsMeasures measures{16, 150, {40, 40, 160, 200, 80}, 2, false, {60, 25}, {48, 25}, std::nullopt};
+  const SettingsLayout at_96 = layout_settings(96, measures);
   EXPECT_EQ(at_96.client, (Extent{390, 243}));
   EXPECT_EQ(at_96.rows[0].label, (Box{14, 15, 164, 35}));
   EXPECT_EQ(at_96.rows[0].control, (Box{176, 15, 376, 35}));
@@ -155,16 +194,23 @@ TEST(SettingsLayout, PutsLabelsAndControlsInTwoColumnsAndTheButtonsBottomRight) 
   EXPECT_EQ(at_96.cancel, (Box{262, 206, 322, 231}));
   EXPECT_EQ(entry_width(96, 22, 7), 160);
   EXPECT_FALSE(at_96.check_box_note);
-  const SettingsLayout with_note = layout_settings(96, 16, 150, controls, 2, true, {60, 25}, {48, 25});
+  EXPECT_FALSE(at_96.write_failure);
+  measures.check_box_note = true;
+  const SettingsLayout with_note = layout_settings(96, measures);
   EXPECT_EQ(with_note.check_box_note, (Box{32, 191, 376, 211}));
   EXPECT_EQ(with_note.save, (Box{328, 226, 376, 251}));
+  measures.write_failure_height = 15;
+  const SettingsLayout with_failure = layout_settings(96, measures);
+  EXPECT_EQ(with_failure.save, with_note.save);
+  EXPECT_EQ(with_failure.write_failure, (Box{14, 257, 376, 276}));
+  EXPECT_EQ(with_failure.client, (Extent{390, 288}));
 
   for (const int dpi : DPIS) {
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const std::vector<int> widths = {px(40), entry_width(dpi, 22, px(7)), entry_width(dpi, 30, px(7))};
-    const SettingsLayout layout =
-        layout_settings(dpi, px(16), px(150), widths, 2, false, {px(60), px(25)}, {px(48), px(25)});
+    const SettingsLayout layout = layout_settings(
+        dpi, {px(16), px(150), widths, 2, false, {px(60), px(25)}, {px(48), px(25)}, std::nullopt});
     ASSERT_EQ(layout.rows.size(), 3u);
     ASSERT_EQ(layout.check_boxes.size(), 2u);
     const int right = layout.rows[0].control.right;

@@ -76,11 +76,12 @@ TEST(SettingsPlacement, AboveThePlaqueElseBesideItElseBelowAlwaysInsideTheWorkAr
 }
 
 TEST(PowerCommand, NamesItsArgumentsAndCountsInSeconds) {
-  EXPECT_EQ(power_command_arguments(PowerAction::shutdown), "/s /t 0");
-  EXPECT_EQ(power_command_arguments(PowerAction::restart), "/r /t 0");
-  EXPECT_EQ(countdown_text(30), L"30 seconds");
-  EXPECT_EQ(countdown_text(1), L"1 seconds");
-  EXPECT_EQ(countdown_text(0), L"0 seconds");
+  EXPECT_EQ(traits_of(PowerAction::shutdown).arguments, "/s /t 0");
+  EXPECT_EQ(traits_of(PowerAction::restart).arguments, "/r /t 0");
+  EXPECT_EQ(countdown_text(ENGLISH, 30), "30 seconds");
+  EXPECT_EQ(countdown_text(ENGLISH, 2), "2 seconds");
+  EXPECT_EQ(countdown_text(ENGLISH, 1), "1 second");
+  EXPECT_EQ(countdown_text(ENGLISH, 0), "0 seconds");
 }
 
 TEST(PowerCommand, AnnouncesTheStartTenAndTheLastFiveCounts) {

@@ -20,7 +20,7 @@ TEST(WarningLines, AFailureNamesTheActionAndTheSystemsReason) {
       {PowerAction::shutdown, {2, false}, "", "Shutdown did not start: error 2."},
       {PowerAction::restart, {4294967295u, true}, std::nullopt, "Restart did not start: exit status 4294967295."},
   };
-  for (const Case& c : cases) EXPECT_EQ(power_failure_line(c.action, c.failure, c.system_text), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(power_failure_line(ENGLISH, c.action, c.failure, c.system_text), c.expected);
 }
 
 TEST(WarningLines, OtherUsersAreCountedAndAtMostThreeNamed) {
@@ -36,17 +36,17 @@ TEST(WarningLines, OtherUsersAreCountedAndAtMostThreeNamed) {
       {{"a", "b", "c", "d"}, "4 other users are signed in: a, b, c and 1 more"},
       {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}, "12 other users are signed in: a, b, c and 9 more"},
   };
-  for (const Case& c : cases) EXPECT_EQ(other_users_line(c.names), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(other_users_line(ENGLISH, c.names), c.expected);
 }
 
 TEST(WarningLines, ARemoteSessionNamesItsClientWhenThereIsOne) {
-  EXPECT_EQ(remote_session_line("LAPTOP-7"), "You are connected remotely from LAPTOP-7.");
-  EXPECT_EQ(remote_session_line(""), "You are connected remotely.");
-  EXPECT_EQ(remote_session_line("  "), "You are connected remotely.");
+  EXPECT_EQ(remote_session_line(ENGLISH, "LAPTOP-7"), "You are connected remotely from LAPTOP-7.");
+  EXPECT_EQ(remote_session_line(ENGLISH, ""), "You are connected remotely.");
+  EXPECT_EQ(remote_session_line(ENGLISH, "  "), "You are connected remotely.");
 }
 
 TEST(WarningLines, TheTypedNameMatchesInAnyCaseWithSpacesAround) {
-  EXPECT_EQ(typed_name_prompt("WS-01"), "Type WS-01 to continue");
+  EXPECT_EQ(typed_name_prompt(ENGLISH, "WS-01"), "Type WS-01 to continue");
   struct Case {
     std::string typed;
     bool matches;

@@ -95,7 +95,7 @@ TEST_F(AccessibilityTest, ThePlaqueReadsAsTheMachineWithItsButtonsAndToggle) {
   EXPECT_EQ(plaque.role, ROLE_SYSTEM_GROUPING);
 
   MainView& view = *widget->main_view();
-  for (ui::FlatButton* button : {&view.shutdown_button(), &view.restart_button(), &view.settings_button()}) {
+  for (ui::FlatButton* button : {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart), &view.settings_button()}) {
     const Read read = read_accessible(button->hwnd());
     EXPECT_EQ(read.name, button->text());
     EXPECT_EQ(read.role, ROLE_SYSTEM_PUSHBUTTON);
@@ -125,11 +125,11 @@ TEST_F(AccessibilityTest, TheWarningReadsAsASentenceThatFollowsTheCount) {
   edit_config("role", "Render farm");
   clock.advance(10s);
   struct Case {
-    ui::FlatButton& (MainView::*button)();
+    PowerAction button;
     const wchar_t* action;
   };
-  for (const Case& c : {Case{&MainView::shutdown_button, L"Shutdown"}, Case{&MainView::restart_button, L"Restart"}}) {
-    click((widget->main_view()->*c.button)());
+  for (const Case& c : {Case{PowerAction::shutdown, L"Shutdown"}, Case{PowerAction::restart, L"Restart"}}) {
+    click(widget->main_view()->power_button(c.button));
     Read warning = read_accessible(root.hwnd());
     EXPECT_EQ(warning.name, std::wstring(L"Local power warning: ") + c.action + L" of WS-01 in 30 seconds");
     EXPECT_EQ(warning.description, std::wstring(L"Render farm\nAction: ") + c.action);
@@ -154,7 +154,7 @@ TEST_F(AccessibilityTest, TheWarningIsAnnouncedAtTheStartAtTenAndForTheLastFive)
   edit_config("safe_shutdown_delay_seconds", 12);
   clock.advance(10s);
   heard(EVENT_SYSTEM_ALERT);
-  click(widget->main_view()->shutdown_button());
+  click(widget->main_view()->power_button(PowerAction::shutdown));
   for (int second = 0; second < 12; ++second) {
     pump_messages();
     clock.advance(1s);
@@ -166,7 +166,7 @@ TEST_F(AccessibilityTest, TheWarningIsAnnouncedAtTheStartAtTenAndForTheLastFive)
   }
   std::vector<std::wstring> expected;
   for (int n : {12, 10, 5, 4, 3, 2, 1}) {
-    expected.push_back(L"Local power warning: Shutdown of WS-01 in " + std::to_wstring(n) + L" seconds");
+    expected.push_back(L"Local power warning: Shutdown of WS-01 in " + std::to_wstring(n) + (n == 1 ? L" second" : L" seconds"));
   }
   EXPECT_EQ(announced, expected);
   EXPECT_EQ(heard(EVENT_OBJECT_LIVEREGIONCHANGED).size(), expected.size());
@@ -177,7 +177,7 @@ TEST_F(AccessibilityTest, ACommandThatDidNotGoThroughIsReadAndAnnouncedWithItsRe
   start();
   platform.start_error = 5;
   platform.other_users = {"alice"};
-  click(widget->main_view()->shutdown_button());
+  click(widget->main_view()->power_button(PowerAction::shutdown));
   click(widget->warning_view()->confirm_button());
   const Read warning = read_accessible(root.hwnd());
   EXPECT_EQ(warning.name, L"Local power warning: Shutdown of WS-01");

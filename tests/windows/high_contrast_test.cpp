@@ -101,12 +101,12 @@ TEST_F(HighContrastTest, EachViewTakesTheSystemColoursAndGivesThemBack) {
   EXPECT_EQ(high.at(3, 77), window_text);                         // the outer outline
   EXPECT_FALSE(high.colors().count(RGB(0x10, 0x13, 0x17)));
   EXPECT_FALSE(high.colors().count(RGB(0x00, 0xff, 0xff)));
-  const Shot shutdown = shoot_button(widget->main_view()->shutdown_button());
+  const Shot shutdown = shoot_button(widget->main_view()->power_button(PowerAction::shutdown));
   EXPECT_EQ(shutdown.at(0, 0), button_text);  // the frame that keeps its shape
   EXPECT_EQ(shutdown.at(3, 3), button_face);
   EXPECT_TRUE(shutdown.colors().count(button_text));
 
-  click(widget->main_view()->shutdown_button());
+  click(widget->main_view()->power_button(PowerAction::shutdown));
   const Shot warning = shoot(root.hwnd());
   keep(warning, "high-contrast-warning");
   EXPECT_EQ(warning.at(warning.bounds.right - warning.bounds.left - 10, 20), highlight);  // the title's band
@@ -137,7 +137,7 @@ TEST_F(HighContrastTest, TheWarningKeepsItsCountAndTheSettingsWindowWhatWasTyped
   switch_high_contrast(false);
   EXPECT_EQ(differing(shoot(settings->hwnd()), before), 0u);
 
-  click(widget->main_view()->shutdown_button());
+  click(widget->main_view()->power_button(PowerAction::shutdown));
   clock.advance(3s);
   switch_high_contrast(true);
   ASSERT_TRUE(widget->warning_view());
@@ -164,8 +164,10 @@ TEST(Palette, TheViewsOwnColoursWithoutHighContrast) {
   const PlaqueColors plaque = plaque_colors(accent, toggle, std::nullopt);
   EXPECT_EQ((std::vector<COLORREF>{plaque.face, plaque.inner_outline, plaque.name, plaque.accent, plaque.toggle_ring}),
             (std::vector<COLORREF>{RGB(0x10, 0x13, 0x17), RGB(0x25, 0x30, 0x39), white, accent, accent}));
-  EXPECT_EQ(colors_of(plaque.shutdown), (std::vector<COLORREF>{RGB(0x5f, 0x11, 0x18), RGB(0x8f, 0x18, 0x23), white, white}));
-  EXPECT_EQ(colors_of(plaque.restart), (std::vector<COLORREF>{RGB(0x13, 0x23, 0x3a), RGB(0x1d, 0x3d, 0x66), white, white}));
+  EXPECT_EQ(colors_of(power_button_look(PowerAction::shutdown, std::nullopt)),
+            (std::vector<COLORREF>{RGB(0x5f, 0x11, 0x18), RGB(0x8f, 0x18, 0x23), white, white}));
+  EXPECT_EQ(colors_of(power_button_look(PowerAction::restart, std::nullopt)),
+            (std::vector<COLORREF>{RGB(0x13, 0x23, 0x3a), RGB(0x1d, 0x3d, 0x66), white, white}));
   EXPECT_EQ(colors_of(plaque.settings), (std::vector<COLORREF>{RGB(0x1d, 0x28, 0x31), RGB(0x30, 0x42, 0x50), white, white}));
   EXPECT_EQ(colors_of(plaque.startup_toggle), colors_of(toggle));
 
@@ -211,7 +213,9 @@ TEST(Palette, OnlyTheSystemsColoursUnderHighContrastWithEveryShapeKept) {
   for (const COLORREF color : {settings.panel, settings.label, settings.value, settings.entry, settings.entry_text}) {
     EXPECT_TRUE(system.count(color));
   }
-  for (const ui::ButtonLook* look : {&plaque.shutdown, &plaque.restart, &plaque.startup_toggle, &plaque.settings,
+  const ui::ButtonLook shutdown = power_button_look(PowerAction::shutdown, s);
+  const ui::ButtonLook restart = power_button_look(PowerAction::restart, s);
+  for (const ui::ButtonLook* look : {&shutdown, &restart, &plaque.startup_toggle, &plaque.settings,
                                      &warning.abort, &warning.confirm, &settings.cancel, &settings.save}) {
     EXPECT_EQ(look->frame, s.button_text);
     EXPECT_EQ(colors_of(*look), (std::vector<COLORREF>{s.button_face, s.highlight, s.button_text, s.highlight_text,

@@ -16,8 +16,8 @@ TEST_F(MarquellTest, StartUpWritesTheFileOnceAndShowsThePlaque) {
 
   RECT bounds{};
   GetWindowRect(root.hwnd(), &bounds);
-  EXPECT_EQ(bounds.right - bounds.left, 292);
-  EXPECT_EQ(bounds.bottom - bounds.top, 154);
+  EXPECT_EQ(bounds.right - bounds.left, PLAQUE_GEOMETRY.size.width);
+  EXPECT_EQ(bounds.bottom - bounds.top, PLAQUE_GEOMETRY.size.height);
   EXPECT_TRUE(GetWindowLongPtrW(root.hwnd(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   EXPECT_FALSE(GetWindowLongPtrW(root.hwnd(), GWL_STYLE) & WS_CAPTION);
 
@@ -177,8 +177,8 @@ TEST_F(MarquellTest, ADropSavesThePositionUnclampedAndTheNextPlacementClampsIt) 
   EXPECT_NE(read_config().find("\"x\": " + std::to_string(*dropped.x)), std::string::npos);
 
   marquell.abort_action();  // Escape: rebuild and place
-  EXPECT_EQ(root.position().x, screen.right - 292);
-  EXPECT_EQ(root.position().y, screen.bottom - 154 - 48);
+  EXPECT_EQ(root.position().x, screen.right - PLAQUE_GEOMETRY.size.width);
+  EXPECT_EQ(root.position().y, screen.bottom - PLAQUE_GEOMETRY.size.height - 48);
   EXPECT_EQ(saved_record().custom_position, dropped);
 }
 

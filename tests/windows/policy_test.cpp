@@ -104,14 +104,14 @@ TEST_F(PolicyTest, TheCountdownTakesThePolicysLengthAndAPolicyChangeEndsIt) {
   start_with_users_record();
   platform.set_policy(Hive::local_machine, "CountdownSeconds", 5u);
   clock.advance(10s);
-  click(widget->main_view()->shutdown_button());
-  EXPECT_EQ(widget->warning_view()->count(), countdown_text(5));
+  click(widget->main_view()->power_button(PowerAction::shutdown));
+  EXPECT_EQ(widget->warning_view()->count(), to_wide(countdown_text(ENGLISH, 5)));
   clock.advance(5s);
   ASSERT_EQ(platform.started.size(), 1u);
   EXPECT_EQ(file_value("safe_shutdown_delay_seconds"), JsonValue(30));
 
   widget->abort_action();
-  click(widget->main_view()->restart_button());
+  click(widget->main_view()->power_button(PowerAction::restart));
   platform.set_policy(Hive::local_machine, "CountdownSeconds", 60u);
   announce(L"Policy");
   EXPECT_TRUE(widget->main_view());
@@ -138,7 +138,7 @@ TEST_F(PolicyTest, TheSettingsWindowShowsManagedFieldsReadOnlyAndSaveKeepsTheUse
   const auto texts = static_texts(window->hwnd());
   EXPECT_NE(std::find(texts.begin(), texts.end(), L"Build server"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), L"5"), texts.end());
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), std::wstring(MANAGED_NOTE)), 3);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), to_wide(format_text(ENGLISH, TextId::managed_note))), 3);
   EXPECT_TRUE(window->topmost_check_box().checked());
   EXPECT_FALSE(IsWindowEnabled(window->topmost_check_box().hwnd()));
   EXPECT_TRUE(IsWindowEnabled(window->startup_check_box().hwnd()));

@@ -35,7 +35,7 @@ class PowerWarningTest : public MarquellTest {
 
 TEST_F(PowerWarningTest, CountsDownOnceASecondAndThenStartsTheCommand) {
   Marquell& marquell = start_with_delay(3);
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   ASSERT_TRUE(marquell.warning_view());
   EXPECT_FALSE(marquell.main_view());
   EXPECT_EQ(marquell.warning_view()->line(0), L"LOCAL POWER WARNING");
@@ -44,7 +44,7 @@ TEST_F(PowerWarningTest, CountsDownOnceASecondAndThenStartsTheCommand) {
   EXPECT_EQ(marquell.warning_view()->line(3), L"Action: Shutdown");
   EXPECT_EQ(GetFocus(), marquell.warning_view()->abort_button().hwnd());
 
-  for (const wchar_t* expected : {L"3 seconds", L"2 seconds", L"1 seconds"}) {
+  for (const wchar_t* expected : {L"3 seconds", L"2 seconds", L"1 second"}) {
     EXPECT_EQ(count(), expected);
     EXPECT_TRUE(platform.started.empty());
     clock.advance(999ms);
@@ -66,7 +66,7 @@ TEST_F(PowerWarningTest, CountsDownOnceASecondAndThenStartsTheCommand) {
 TEST_F(PowerWarningTest, LateTimersDoNotDelayTheAction) {
   Marquell& marquell = start_with_delay(5);
   clock.lateness = 300ms;
-  click(marquell.main_view()->restart_button());
+  click(marquell.main_view()->power_button(PowerAction::restart));
   clock.advance(6s);
   ASSERT_EQ(platform.started.size(), 1u);
   EXPECT_EQ(platform.started[0].arguments, "/r /t 0");
@@ -76,14 +76,14 @@ TEST_F(PowerWarningTest, LateTimersDoNotDelayTheAction) {
 TEST_F(PowerWarningTest, AbortAtAnyPointReturnsToThePlaqueAndNothingStarts) {
   Marquell& marquell = start_with_delay(2);
   for (const auto wait : {0ms, 1500ms, 1999ms}) {
-    click(marquell.main_view()->restart_button());
+    click(marquell.main_view()->power_button(PowerAction::restart));
     clock.advance(wait);
     marquell.abort_action();
     ASSERT_TRUE(marquell.main_view());
     EXPECT_FALSE(marquell.warning_view());
     EXPECT_TRUE(only_the_reload_is_due());
   }
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   click(marquell.warning_view()->abort_button());
   EXPECT_TRUE(marquell.main_view());
   clock.advance(60s);
@@ -92,7 +92,7 @@ TEST_F(PowerWarningTest, AbortAtAnyPointReturnsToThePlaqueAndNothingStarts) {
 
 TEST_F(PowerWarningTest, ConfirmStartsAtOnceAndOnlyOnce) {
   Marquell& marquell = start_with_delay(30);
-  click(marquell.main_view()->restart_button());
+  click(marquell.main_view()->power_button(PowerAction::restart));
   clock.advance(2s);
   click(marquell.warning_view()->confirm_button());
   ASSERT_EQ(platform.started.size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(PowerWarningTest, ConfirmStartsAtOnceAndOnlyOnce) {
 
 TEST_F(PowerWarningTest, AReloadThatFindsAChangedFileEndsTheCount) {
   Marquell& marquell = start_with_delay(30);
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   clock.advance(4s);
   edit_config("role", "Changed");
   clock.advance(6s);
@@ -121,14 +121,14 @@ TEST_F(PowerWarningTest, AReloadThatFindsAChangedFileEndsTheCount) {
   EXPECT_TRUE(platform.started.empty());
 
   // An unchanged file leaves a count alone.
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   clock.advance(10s);
   EXPECT_EQ(count(), L"20 seconds");
 }
 
 TEST_F(PowerWarningTest, ADisplayChangeKeepsTheCountAndItsTimes) {
   Marquell& marquell = start_with_delay(5);
-  click(marquell.main_view()->restart_button());
+  click(marquell.main_view()->power_button(PowerAction::restart));
   clock.advance(2s);
   const POINT placed = root.position();
   root.move_to({0, 0});
@@ -151,12 +151,12 @@ TEST_F(PowerWarningTest, ADisplayChangeKeepsTheCountAndItsTimes) {
 
 TEST_F(PowerWarningTest, LongNamesWrapInsteadOfWideningTheWarning) {
   Marquell& marquell = start();
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   const SIZE short_role = marquell.warning_view()->size();
   marquell.abort_action();
   edit_config("role", std::string(40, 'W') + " " + std::string(40, 'W') + " and more words to wrap");
   clock.advance(10s);
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   const SIZE long_role = marquell.warning_view()->size();
   EXPECT_GT(long_role.cy, short_role.cy);
   EXPECT_LE(long_role.cx, std::max<LONG>(short_role.cx, 300 + 28 + 6));
@@ -304,7 +304,7 @@ void type_into(HWND entry, std::wstring_view text) {
 TEST_F(PowerWarningTest, TheGuardHoldsTheCountAndConfirmUntilTheNameIsTyped) {
   platform.set_policy(RegistryHive::local_machine, "RequireTypedName", 1u);
   Marquell& marquell = start_with_delay(3);
-  click(marquell.main_view()->shutdown_button());
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
   const ui::TextEntry* entry = marquell.warning_view()->typed_name_entry();
   ASSERT_TRUE(entry);
   EXPECT_EQ(marquell.warning_view()->typed_name_prompt(), L"Type WS-01 to continue");
@@ -324,7 +324,7 @@ TEST_F(PowerWarningTest, TheGuardHoldsTheCountAndConfirmUntilTheNameIsTyped) {
   const auto typed = clock.elapsed();
   EXPECT_EQ(count(), L"3 seconds");
   clock.advance(2s);
-  EXPECT_EQ(count(), L"1 seconds");
+  EXPECT_EQ(count(), L"1 second");
   type_into(entry->hwnd(), L"x");  // typed once is enough: the count goes on
   clock.advance(1s);
   ASSERT_EQ(platform.started.size(), 1u);

@@ -119,7 +119,7 @@ TEST_F(SettingsTest, EveryTeardownOfThePlaqueClosesTheWindowWithoutSaving) {
   EXPECT_FALSE(widget->settings_window());
 
   type(open().role_entry(), L"Typed");
-  click(widget->main_view()->shutdown_button());
+  click(widget->main_view()->power_button(PowerAction::shutdown));
   EXPECT_FALSE(widget->settings_window());
   widget->abort_action();
 
@@ -208,7 +208,7 @@ TEST_F(SettingsTest, OpensNextToThePlaqueInsideItsMonitorsWorkArea) {
   const Case cases[] = {
       {"bottom right", std::nullopt, Side::above},
       {"top left", POINT{work.left, work.top}, Side::right},
-      {"top right", POINT{work.right - 292, work.top}, Side::left},
+      {"top right", POINT{work.right - PLAQUE_GEOMETRY.size.width, work.top}, Side::left},
   };
   Marquell& marquell = start();
   for (const Case& c : cases) {

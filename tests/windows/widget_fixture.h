@@ -102,10 +102,8 @@ inline void change_the_display(const RootWindow& root) {
   pump_messages();
 }
 
-// Saves what the screen shows of `window` as `name`.bmp in MARQUELL_SCREENSHOTS, when that is set.
-inline void save_screenshot(HWND window, const std::string& name) {
-  const std::optional<std::string> folder = SystemPlatform().environment_variable("MARQUELL_SCREENSHOTS");
-  if (!folder) return;
+// What the screen shows of `window` now, after every pending paint: 24-bit rows, bottom up.
+inline std::string screenshot_pixels(HWND window, BITMAPINFOHEADER* header = nullptr) {
   pump_messages();
   UpdateWindow(window);
   RECT bounds{};
@@ -128,6 +126,16 @@ inline void save_screenshot(HWND window, const std::string& name) {
   std::string pixels(static_cast<std::size_t>((width * 3 + 3) / 4 * 4 * height), '\0');
   GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(height), pixels.data(),
             reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  if (header) *header = info;
+  return pixels;
+}
+
+// Saves what the screen shows of `window` as `name`.bmp in MARQUELL_SCREENSHOTS, when that is set.
+inline void save_screenshot(HWND window, const std::string& name) {
+  const std::optional<std::string> folder = SystemPlatform().environment_variable("MARQUELL_SCREENSHOTS");
+  if (!folder) return;
+  BITMAPINFOHEADER info{};
+  const std::string pixels = screenshot_pixels(window, &info);
   BITMAPFILEHEADER header{};
   header.bfType = 0x4D42;  // "BM"
   header.bfOffBits = sizeof header + sizeof info;
@@ -172,7 +180,7 @@ class MarquellTest : public ::testing::Test {
   void press_power_button(PowerAction action) {
     if (!widget->main_view()) click(widget->warning_view()->abort_button());
     MainView& view = *widget->main_view();
-    click(action == PowerAction::shutdown ? view.shutdown_button() : view.restart_button());
+    click(view.power_button(action));
   }
   // The record the widget last wrote.
   MachineConfig saved_record() const {

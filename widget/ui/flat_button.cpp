@@ -2,59 +2,50 @@
 
 #include <oleacc.h>
 
-#include <vector>
 
 namespace marquell::ui {
 
 FlatButton::FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look,
                        std::function<void()> on_press)
-    : parent_(parent), text_(std::move(text)), font_(font), look_(look), on_press_(std::move(on_press)) {
-  WindowArguments arguments{L"BUTTON"};
-  arguments.title = text_.c_str();
-  arguments.style = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
-  arguments.parent = parent.hwnd();
-  arguments.bounds = {0, 0, 0, 0};
-  arguments.id = id;
-  window_ = create_control(arguments, font_);
-  parent_.buttons_.push_back(this);
-  SetWindowLongPtrW(hwnd(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  system_procedure_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+    : Control(parent), text_(std::move(text)), font_(font), look_(look), on_press_(std::move(on_press)) {
+  create(L"BUTTON", text_.c_str(), WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, id, font_);
+  take_own_messages();
   accessible_.emplace(hwnd(), [this] { return describe(); });
 }
 
-FlatButton::~FlatButton() {
-  std::erase(parent_.buttons_, this);
-  if (!window_) return;
-  // From here on the system's procedure alone serves the window, while it is destroyed.
-  SetWindowLongPtrW(hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_procedure_));
-  SetWindowLongPtrW(hwnd(), GWLP_USERDATA, 0);
-}
-
-LRESULT CALLBACK FlatButton::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* self = reinterpret_cast<FlatButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  const WNDPROC system = self->system_procedure_;
+std::optional<LRESULT> FlatButton::on_parent_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_GETOBJECT:
-      if (!self->accessible_) break;
-      return self->accessible_->answer(wparam, lparam);
-    case BM_GETCHECK:
-      if (self->check_state_) return *self->check_state_ ? BST_CHECKED : BST_UNCHECKED;
-      break;
-    case BM_SETCHECK:
-      self->on_set_check(wparam == BST_CHECKED);
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (item.CtlType != ODT_BUTTON) break;
+      draw(item);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (HIWORD(wparam) != BN_CLICKED) break;
+      press();
       return 0;
-    case WM_NCDESTROY:
-      // Destroyed with its parent, before its owner let it go.
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system));
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      self->accessible_.reset();
-      self->window_.release();
-      break;
     default:
       break;
   }
-  return CallWindowProcW(system, window, message, wparam, lparam);
+  return std::nullopt;
+}
+
+std::optional<LRESULT> FlatButton::on_own_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_GETOBJECT:
+      if (!accessible_) break;
+      return accessible_->answer(wparam, lparam);
+    case BM_GETCHECK:
+      if (check_state_) return *check_state_ ? BST_CHECKED : BST_UNCHECKED;
+      break;
+    case BM_SETCHECK:
+      on_set_check(wparam == BST_CHECKED);
+      return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
 }
 
 AccessibleFacts FlatButton::describe() const {
@@ -76,9 +67,12 @@ SIZE FlatButton::natural_size(HDC dc) const {
   return {text.cx + 2 * look_.padding.cx, text.cy + 2 * look_.padding.cy};
 }
 
-void FlatButton::move(const RECT& bounds) {
-  MoveWindow(hwnd(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+void FlatButton::set_font(HFONT font) {
+  font_ = font;
+  Control::set_font(font);
 }
+
+void FlatButton::set_padding(SIZE padding) { look_.padding = padding; }
 
 void FlatButton::set_text(std::wstring text) {
   text_ = std::move(text);
@@ -136,6 +130,11 @@ CheckBox::CheckBox(Window& parent, int id, std::wstring text, HFONT font, const 
                    bool checked)
     : FlatButton(parent, id, std::move(text), font, look, nullptr), dpi_(dpi) {
   set_check_state(checked);
+}
+
+void CheckBox::set_dpi(int dpi) {
+  dpi_ = dpi;
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void CheckBox::show_mnemonic() {

@@ -1,8 +1,8 @@
 #pragma once
 // A flat push button drawn by us: an owner-drawn system button, so keyboard focus, Space and
-// mouse capture behave as everywhere else in Windows. The window it is made on keeps it and hands
-// it WM_DRAWITEM and its clicks. Assistive technology reads it as a push button, or as a check
-// button once it has a check state.
+// mouse capture behave as everywhere else in Windows. Its parent hands it WM_DRAWITEM and its
+// clicks. Assistive technology reads it as a push button, or as a check button once it has a check
+// state.
 
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "widget/ui/accessible.h"
+#include "widget/ui/control.h"
 #include "widget/ui/gdi.h"
 #include "widget/ui/window.h"
 
@@ -21,7 +22,7 @@ struct ButtonLook {
   COLORREF active_background;
   COLORREF text = RGB(0xff, 0xff, 0xff);
   COLORREF active_text = RGB(0xff, 0xff, 0xff);
-  // Inner padding around the text, in pixels at the current scale.
+  // Inner padding around the text, in pixels at the button's scale.
   SIZE padding{6, 4};
   COLORREF disabled_text = RGB(0x9c, 0xa3, 0xaf);
   // A 1-pixel line at the edge, so the button keeps its shape on a face of its own colour.
@@ -33,27 +34,25 @@ inline ButtonLook with_padding(ButtonLook look, SIZE padding) {
   return look;
 }
 
-class FlatButton {
+class FlatButton : public Control {
  public:
   // `font` must outlive the button, and `parent`, which keeps it, too. `on_press` runs from the
   // message loop, after the click.
   FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look,
              std::function<void()> on_press);
-  virtual ~FlatButton();
-  FlatButton(const FlatButton&) = delete;
-  FlatButton& operator=(const FlatButton&) = delete;
 
-  HWND hwnd() const { return window_.get(); }
   // The text's extent plus the padding, measured on `dc`: any DC of the screen, so that a layout
   // measures every control on the one DC it holds.
   SIZE natural_size(HDC dc) const;
-  void move(const RECT& bounds);
+  void set_font(HFONT font) override;
   const std::wstring& text() const { return text_; }
   void set_text(std::wstring text);
   // A ring of `ring_width` pixels just inside the edge (inside the frame); 0 draws none.
   void set_ring(COLORREF color, int ring_width);
   // Takes the colours and the frame of `look`, keeping the padding.
   void recolor(const ButtonLook& look);
+  // The padding at a new scale.
+  void set_padding(SIZE padding);
   // Makes it a two-state button: BM_GETCHECK and assistive technology report `checked`.
   void set_check_state(bool checked);
   // Presses the button as a click does.
@@ -68,14 +67,11 @@ class FlatButton {
   virtual void on_set_check(bool) {}
 
  private:
-  friend class Window;  // which hands its buttons WM_DRAWITEM
-
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  std::optional<LRESULT> on_parent_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+  std::optional<LRESULT> on_own_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void on_destroyed() override { accessible_.reset(); }
   AccessibleFacts describe() const;
 
-  Window& parent_;
-  UniqueWindow window_;
-  WNDPROC system_procedure_ = nullptr;
   std::optional<Accessible> accessible_;
   std::optional<bool> check_state_;
   std::wstring text_;
@@ -94,6 +90,8 @@ class CheckBox final : public FlatButton {
   CheckBox(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, int dpi, bool checked);
 
   bool checked() const { return *check_state(); }
+  // The box at a new scale.
+  void set_dpi(int dpi);
   void set_checked(bool checked);
   // Underlines the mnemonic from now on; until then it is hidden.
   void show_mnemonic();

@@ -1,40 +1,63 @@
 #include "widget/ui/text_entry.h"
 
-#include <vector>
-
 namespace marquell::ui {
 
-TextEntry::TextEntry(Window& parent, int id, HFONT font, COLORREF text, COLORREF background,
-                     std::function<void()> on_change)
-    : parent_(parent), text_color_(text), background_(background), brush_(CreateSolidBrush(background)),
-      on_change_(std::move(on_change)) {
-  WindowArguments arguments{L"EDIT"};
-  arguments.style = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL;
-  arguments.parent = parent.hwnd();
-  arguments.bounds = {0, 0, 0, 0};
-  arguments.id = id;
-  window_ = create_control(arguments, font);
-  parent_.entries_.push_back(this);
+TextEntry::TextEntry(Window& parent, int id, const std::wstring& text, HFONT font, const EntryLook& look,
+                     EntryStyle style, std::function<void()> on_change)
+    : Control(parent), look_(look), brush_(CreateSolidBrush(look.background)), on_change_(std::move(on_change)) {
+  const DWORD border = style.bordered ? WS_BORDER : 0;
+  const DWORD alignment = style.centered ? ES_CENTER : ES_LEFT;
+  create(L"EDIT", text.c_str(), WS_VISIBLE | WS_TABSTOP | border | alignment | ES_AUTOHSCROLL, id, font);
+  if (style.caret_to_end) take_own_messages();
 }
-
-TextEntry::~TextEntry() { std::erase(parent_.entries_, this); }
 
 std::wstring TextEntry::text() const { return window_text(hwnd()); }
 
 void TextEntry::set_text(const std::wstring& text) { SetWindowTextW(hwnd(), text.c_str()); }
 
-void TextEntry::move(const RECT& bounds) {
-  MoveWindow(hwnd(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+void TextEntry::recolor(const EntryLook& look) {
+  look_ = look;
+  brush_.reset(CreateSolidBrush(look.background));
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-LRESULT TextEntry::colour(HDC dc) const {
-  SetTextColor(dc, text_color_);
-  SetBkColor(dc, background_);
-  return reinterpret_cast<LRESULT>(brush_.get());
+std::optional<LRESULT> TextEntry::on_parent_message(UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_CTLCOLOREDIT: {
+      const auto dc = reinterpret_cast<HDC>(wparam);
+      SetTextColor(dc, look_.text);
+      SetBkColor(dc, look_.background);
+      return reinterpret_cast<LRESULT>(brush_.get());
+    }
+    case WM_COMMAND:
+      if (HIWORD(wparam) != EN_CHANGE) break;
+      if (on_change_) on_change_();
+      return 0;
+    default:
+      break;
+  }
+  return std::nullopt;
 }
 
-void TextEntry::changed() const {
-  if (on_change_) on_change_();
+std::optional<LRESULT> TextEntry::on_own_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      if (GetFocus() == hwnd()) break;
+      SetFocus(hwnd());
+      return 0;
+    case WM_SETFOCUS: {
+      const LRESULT result = system_answer(message, wparam, lparam);
+      const auto end = static_cast<WPARAM>(GetWindowTextLengthW(hwnd()));
+      SendMessageW(hwnd(), EM_SETSEL, end, static_cast<LPARAM>(end));
+      return result;
+    }
+    case WM_GETDLGCODE:
+      // Without this, Tab into the entry would select its whole text.
+      return system_answer(message, wparam, lparam) & ~DLGC_HASSETSEL;
+    default:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace marquell::ui

@@ -1,41 +1,48 @@
 #pragma once
-// A single-line entry in colours of our choosing that reports every change of its text. The window
-// it is made on keeps it and hands it WM_CTLCOLOREDIT and its changes.
+// A single-line entry in colours of our choosing that reports every change of its text. Its
+// parent hands it WM_CTLCOLOREDIT and its changes.
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
 
+#include "widget/ui/control.h"
 #include "widget/ui/gdi.h"
 #include "widget/ui/window.h"
 
 namespace marquell::ui {
 
-class TextEntry {
+struct EntryLook {
+  COLORREF text;
+  COLORREF background;
+};
+
+// How an entry stands and takes the focus.
+struct EntryStyle {
+  bool centered = false;
+  bool bordered = false;
+  // The focus, whatever gives it, puts the caret at the end of the text instead of selecting it
+  // all, and a click into the entry only gives it the focus.
+  bool caret_to_end = false;
+};
+
+class TextEntry final : public Control {
  public:
   // `font` must outlive the entry. `on_change` runs after each change, also one made by set_text.
   // `parent`, which keeps the entry, must outlive it.
-  TextEntry(Window& parent, int id, HFONT font, COLORREF text, COLORREF background, std::function<void()> on_change);
-  ~TextEntry();
-  TextEntry(const TextEntry&) = delete;
-  TextEntry& operator=(const TextEntry&) = delete;
+  TextEntry(Window& parent, int id, const std::wstring& text, HFONT font, const EntryLook& look, EntryStyle style,
+            std::function<void()> on_change);
 
-  HWND hwnd() const { return window_.get(); }
   std::wstring text() const;
   void set_text(const std::wstring& text);
-  void move(const RECT& bounds);
+  void recolor(const EntryLook& look);
 
  private:
-  friend class Window;  // which hands its entries WM_CTLCOLOREDIT and EN_CHANGE
+  std::optional<LRESULT> on_parent_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+  std::optional<LRESULT> on_own_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
-  // WM_CTLCOLOREDIT: the colours set on `dc`, and the brush.
-  LRESULT colour(HDC dc) const;
-  void changed() const;
-
-  Window& parent_;
-  UniqueWindow window_;
-  COLORREF text_color_, background_;
+  EntryLook look_;
   UniqueBrush brush_;
   std::function<void()> on_change_;
 };

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "widget/resource.h"
-#include "widget/ui/flat_button.h"
-#include "widget/ui/text_entry.h"
+#include "widget/ui/control.h"
 
 namespace marquell::ui {
 namespace {
@@ -47,21 +46,24 @@ std::wstring window_text(HWND window) {
   return text;
 }
 
-namespace {
-
-template <typename Control>
-Control* kept(const std::vector<Control*>& controls, HWND control) {
+Control* Window::control_for(UINT message, WPARAM, LPARAM lparam) const {
+  HWND control = nullptr;
+  switch (message) {
+    case WM_DRAWITEM:
+      control = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hwndItem;
+      break;
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      control = reinterpret_cast<HWND>(lparam);
+      break;
+    default:
+      return nullptr;
+  }
   if (!control) return nullptr;
-  const auto found =
-      std::find_if(controls.begin(), controls.end(), [control](const Control* c) { return c->hwnd() == control; });
-  return found == controls.end() ? nullptr : *found;
+  const auto found = std::find_if(controls_.begin(), controls_.end(), [control](const Control* c) { return c->hwnd() == control; });
+  return found == controls_.end() ? nullptr : *found;
 }
-
-}  // namespace
-
-FlatButton* Window::button(HWND control) const { return kept(buttons_, control); }
-
-TextEntry* Window::entry(HWND control) const { return kept(entries_, control); }
 
 bool Window::create(const WindowArguments& arguments) {
   set_background(arguments.background);
@@ -120,39 +122,17 @@ LRESULT CALLBACK Window::procedure(HWND window, UINT message, WPARAM wparam, LPA
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       self->window_.release();
       // The children went before their parent: nothing of theirs is left to destroy.
-      for (TextEntry* entry : self->entries_) entry->window_.release();
+      for (Control* control : self->controls_) control->let_go();
       self->on_destroyed();
       return DefWindowProcW(window, message, wparam, lparam);
     case WM_APP_RUN_POSTED:
       self->run_posted_tasks();
       return 0;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (FlatButton* button = item->CtlType == ODT_BUTTON ? self->button(item->hwndItem) : nullptr) {
-        button->draw(*item);
-        return TRUE;
-      }
-      break;
-    }
-    case WM_CTLCOLOREDIT:
-      if (const TextEntry* entry = self->entry(reinterpret_cast<HWND>(lparam))) {
-        return entry->colour(reinterpret_cast<HDC>(wparam));
-      }
-      break;
-    case WM_COMMAND: {
-      const auto control = reinterpret_cast<HWND>(lparam);
-      if (FlatButton* button = HIWORD(wparam) == BN_CLICKED ? self->button(control) : nullptr) {
-        button->press();
-        return 0;
-      }
-      if (const TextEntry* entry = HIWORD(wparam) == EN_CHANGE ? self->entry(control) : nullptr) {
-        entry->changed();
-        return 0;
-      }
-      break;
-    }
     default:
       break;
+  }
+  if (Control* control = self->control_for(message, wparam, lparam)) {
+    if (const std::optional<LRESULT> answer = control->on_parent_message(message, wparam, lparam)) return *answer;
   }
   return self->on_message(message, wparam, lparam);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A window whose messages go to a C++ object: the object arrives through lpCreateParams, is kept
-// in GWLP_USERDATA and is let go when the window is destroyed, by whatever means.
+// in GWLP_USERDATA and is let go when the window is destroyed, by whatever means. The controls made
+// on it get the messages it receives about them first.
 
 #include <windows.h>
 
@@ -14,8 +15,7 @@
 
 namespace marquell::ui {
 
-class FlatButton;
-class TextEntry;
+class Control;
 
 // What a window or a control is made from, by name.
 struct WindowArguments {
@@ -80,21 +80,17 @@ class Window {
   virtual void on_destroyed() {}
 
  private:
-  // A button or an entry makes itself known to its parent, and leaves it.
-  friend class FlatButton;
-  friend class TextEntry;
+  friend class Control;  // which makes itself known to its parent, and leaves it
 
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void run_posted_tasks();
-  // The kept button or entry that is `control`, if any.
-  FlatButton* button(HWND control) const;
-  TextEntry* entry(HWND control) const;
+  // The kept control that a WM_COMMAND, WM_DRAWITEM or WM_CTLCOLOR... is about, if any.
+  Control* control_for(UINT message, WPARAM wparam, LPARAM lparam) const;
 
   UniqueWindow window_;
   UniqueBrush background_;
   std::vector<std::function<void()>> posted_;
-  std::vector<FlatButton*> buttons_;
-  std::vector<TextEntry*> entries_;
+  std::vector<Control*> controls_;
 };
 
 // Escape and Enter go to the focused control, so they are taken from the message before

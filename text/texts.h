@@ -1,0 +1,114 @@
+#pragma once
+// Every text the user sees, by name, in one table per language. A text names what it fills in
+// with placeholders, "Type {name} to continue"; a text chosen by a count holds one form for each
+// plural form of its language, separated by '|', in the order the language's rule numbers them
+// ("{count} second|{count} seconds"). '&' marks a mnemonic where a text is a control's label.
+// Texts are UTF-8.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace marquell {
+
+enum class TextId : unsigned char {
+  // The plaque
+  startup_on,
+  startup_off,
+  open_settings,
+  // The power actions, by name, in the plaque's buttons
+  shutdown,
+  restart,
+  // The power warning
+  warning_title,
+  warning_action_shutdown,
+  warning_action_restart,
+  countdown,
+  abort,
+  confirm,
+  // What a screen reader reads for the warning, without and with the count
+  warning_spoken_shutdown,
+  warning_spoken_restart,
+  warning_spoken_shutdown_counting,
+  warning_spoken_restart_counting,
+  // The warning's lines under the action
+  shutdown_failed,
+  restart_failed,
+  exit_status,
+  error_code,
+  other_users,
+  more_users,
+  list_separator,
+  remote_session,
+  remote_session_from,
+  typed_name_prompt,
+  // The settings window
+  settings_title,
+  machine_name,
+  hostname,
+  role,
+  purpose,
+  countdown_seconds,
+  start_with_windows,
+  always_on_top,
+  managed_note,
+  cancel,
+  save,
+  write_failure,
+  // The command line
+  version,
+  usage,
+  unknown_option,
+};
+inline constexpr std::size_t TEXT_COUNT = static_cast<std::size_t>(TextId::unknown_option) + 1;
+
+using TextTable = std::array<std::string_view, TEXT_COUNT>;
+
+struct Language {
+  TextTable texts;
+  // The form a count takes: 0 for the first form of a counted text, 1 for the second...
+  std::size_t (*plural_form)(std::uint64_t count);
+};
+
+// The one language the widget speaks.
+extern const Language ENGLISH;
+
+// What a placeholder "{name}" becomes.
+struct TextArgument {
+  std::string_view name;
+  std::string_view value;
+};
+
+// The text with its placeholders filled in; one whose argument is missing stays as it is.
+std::string format_text(const Language& language, TextId id, std::initializer_list<TextArgument> arguments = {});
+// The form the language takes for `count` (its last form when it has fewer), with "{count}" the
+// count in decimal.
+std::string format_counted_text(const Language& language, TextId id, std::int64_t count,
+                                std::initializer_list<TextArgument> arguments = {});
+
+// A table of texts given by name, in any order; a text missing or given twice does not compile.
+struct NamedText {
+  TextId id;
+  std::string_view text;
+};
+void text_missing_or_given_twice();  // never defined: reaching it in a constant expression fails
+template <std::size_t N>
+consteval TextTable text_table(const NamedText (&texts)[N]) {
+  TextTable table{};
+  std::array<bool, TEXT_COUNT> given{};
+  for (const NamedText& named : texts) {
+    const auto index = static_cast<std::size_t>(named.id);
+    if (given[index]) text_missing_or_given_twice();
+    given[index] = true;
+    table[index] = named.text;
+  }
+  for (const bool is_given : given) {
+    if (!is_given) text_missing_or_given_twice();
+  }
+  return table;
+}
+
+}  // namespace marquell

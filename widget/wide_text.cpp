@@ -1,0 +1,11 @@
+#include "widget/wide_text.h"
+
+#include "platform/win32_text.h"
+
+namespace marquell {
+
+std::wstring wide_text(const Language& language, TextId id, std::initializer_list<TextArgument> arguments) {
+  return to_wide(format_text(language, id, arguments));
+}
+
+}  // namespace marquell

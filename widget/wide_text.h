@@ -1,0 +1,12 @@
+#pragma once
+// A text of the language's table as the Win32 API takes it.
+
+#include <string>
+
+#include "text/texts.h"
+
+namespace marquell {
+
+std::wstring wide_text(const Language& language, TextId id, std::initializer_list<TextArgument> arguments = {});
+
+}  // namespace marquell
