@@ -108,9 +108,13 @@ void MainView::paint(HDC target) const {
 }
 
 std::vector<DrawnText> MainView::drawn_texts() const {
-  const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP;
-  return {{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name, format},
-          {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.accent, format}};
+  // Cut with an ellipsis when too long for the panel; read right to left when the text begins so.
+  const auto format = [](const std::wstring& text) {
+    return DT_LEFT | DT_SINGLELINE | DT_TOP | DT_END_ELLIPSIS | ui::reading_order(text);
+  };
+  return {{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name,
+           format(content_.display_name)},
+          {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.role, format(content_.role)}};
 }
 
 }  // namespace marquell

@@ -1,11 +1,15 @@
 #include "widget/marquell.h"
 
+#include "config/unicode.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
 #include "layout/placement.h"
 
 namespace marquell {
 namespace {
+
+// A text of the record as the views show it.
+std::wstring shown(const std::string& text) { return to_wide(text_for_display(text)); }
 
 std::int64_t countdown_start(const MachineConfig& config) {
   return config.safe_shutdown_delay_seconds > 0 ? config.safe_shutdown_delay_seconds
@@ -214,7 +218,7 @@ void Marquell::paint(HDC dc) {
 void Marquell::build_main_view() {
   clear();
   accent_ = resolve_accent(config_, platform_);
-  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_)};
+  MainViewContent content{to_wide(config_.display_name), shown(config_.role), accent_, is_startup_enabled(platform_)};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
@@ -261,7 +265,7 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
   std::vector<std::wstring> notes = old ? old->notes() : warning_notes();
   main_view_.reset();
   const bool guarded = policies_.number(Policy::require_typed_name) == 1u;
-  WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
+  WarningViewContent content{to_wide(config_.display_name), shown(config_.role), action, accent_,
                              to_wide(countdown_text(language_, widest_count)), std::move(notes),
                              guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L""};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
@@ -343,8 +347,8 @@ void Marquell::open_settings() {
   }
   const ManagedFields managed{policies_.is_set(Policy::role), policies_.is_set(Policy::purpose),
                               policies_.is_set(Policy::countdown_seconds), policies_.is_set(Policy::always_on_top)};
-  SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
-                        to_wide(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
+  SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), shown(config_.role),
+                        shown(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
                         config_.start_with_windows, config_.always_on_top, managed};
   settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), root_.dpi(), language_, values, contrast_,
                                                      [this] { settings_window_.reset(); },
@@ -361,8 +365,14 @@ void Marquell::save_settings() {
     const std::string trimmed(trim_config_space(to_utf8(text)));
     return trimmed.empty() ? std::string(fallback) : trimmed;
   };
-  if (!policies_.is_set(Policy::role)) updated.role = text_or(values.role, DEFAULT_ROLE);
-  if (!policies_.is_set(Policy::purpose)) updated.purpose = text_or(values.purpose, DEFAULT_PURPOSE);
+  // An entry left as it was shown keeps the user's own text, with whatever it shows as spaces.
+  const auto edited_or_kept = [&](const std::wstring& entry, const std::string& own, std::string_view fallback) {
+    return entry == shown(own) ? own : text_or(entry, fallback);
+  };
+  if (!policies_.is_set(Policy::role)) updated.role = edited_or_kept(values.role, user_config_.role, DEFAULT_ROLE);
+  if (!policies_.is_set(Policy::purpose)) {
+    updated.purpose = edited_or_kept(values.purpose, user_config_.purpose, DEFAULT_PURPOSE);
+  }
   if (!policies_.is_set(Policy::accent)) updated.accent_mode = AccentMode::system;
   if (!policies_.is_set(Policy::countdown_seconds)) {
     updated.safe_shutdown_delay_seconds = normalize_safe_shutdown_delay(JsonValue(to_utf8(values.countdown)));
