@@ -183,6 +183,93 @@ TEST_F(ReadableTextTest, TheAccentAsTextReadsOnTheColoursDrawnAndTheOutlinesKeep
   }
 }
 
+// What the screen shows of `window` now, after every pending paint.
+Painted shoot(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  pump_messages();
+  GdiFlush();
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  const ui::WindowDc screen(nullptr);
+  const ui::UniqueMemoryDc memory(CreateCompatibleDC(screen.get()));
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const ui::UniqueBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  {
+    const ui::SelectScope select(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, width, height, screen.get(), bounds.left, bounds.top, SRCCOPY);
+    GdiFlush();
+  }
+  Painted painted{width, height, {}};
+  const auto* raw = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) {
+    painted.pixels.push_back(RGB((raw[i] >> 16) & 0xff, (raw[i] >> 8) & 0xff, raw[i] & 0xff));
+  }
+  return painted;
+}
+
+// The child of `window` showing `text`, in `window`'s coordinates from its outer top left corner.
+RECT child_showing(HWND window, const std::wstring& text) {
+  struct Search {
+    const std::wstring& text;
+    HWND found = nullptr;
+  } search{text};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(data);
+        if (ui::window_text(child) != search.text) return TRUE;
+        search.found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  RECT box{}, outer{};
+  GetWindowRect(search.found, &box);
+  GetWindowRect(window, &outer);
+  OffsetRect(&box, -outer.left, -outer.top);
+  return box;
+}
+
+int first_column_of(const Painted& painted, const RECT& box, COLORREF color) {
+  for (int x = box.left; x < box.right; ++x) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      if (painted.at(x, y) == color) return x;
+    }
+  }
+  return -1;
+}
+
+TEST_F(ReadableTextTest, SettingsValuesLineUpWithTheEntriesTextEndInAnEllipsisAndNotesStandUnderTheirField) {
+  const std::wstring hostname = L"BUILD-SERVER-0123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  SettingsValues values{L"WS-01", hostname, L"Computer", L"WS-01 purpose", L"30", true, false, {}};
+  values.managed.role = true;
+  for (const int dpi : SCALES) {
+    SCOPED_TRACE(dpi);
+    root.set_bounds({1000, 600}, {scale(292, dpi), scale(154, dpi)});
+    const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    HideCaret(nullptr);
+    const Painted shot = shoot(window->hwnd());
+    const COLORREF white = RGB(0xff, 0xff, 0xff), panel = ui::color_ref(SETTINGS_PANEL);
+    const RECT name = child_showing(window->hwnd(), L"WS-01"), purpose = child_showing(window->hwnd(), L"WS-01 purpose");
+    EXPECT_NEAR(first_column_of(shot, name, white), first_column_of(shot, purpose, white), 1);
+
+    const RECT host = child_showing(window->hwnd(), hostname);
+    EXPECT_LE(host.right, purpose.right);
+    EXPECT_TRUE(ends_in_ellipsis(shot, host, panel));
+
+    // The note under the role's value, and the purpose's label after it.
+    const RECT role = child_showing(window->hwnd(), L"Computer");
+    const RECT note = child_showing(window->hwnd(), L"Set by your administrator");
+    EXPECT_GE(note.top, role.bottom);
+    EXPECT_LT(note.top - role.bottom, purpose.top - note.bottom);
+    // Every entry has a frame of 3:1 against the window.
+    EXPECT_EQ(shot.at(purpose.left - 1, (purpose.top + purpose.bottom) / 2), ui::color_ref(SETTINGS_ENTRY_FRAME));
+  }
+}
+
 class ControlCharacterTest : public MarquellTest {
  protected:
   void start_with_role(const std::string& role) {
