@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "app/startup_commands.h"
 #include "config/config_store.h"
-#include "desktop/startup_launcher.h"
 #include "platform/win32_process.h"
 #include "widget/marquell.h"
 #include "widget/single_instance.h"
@@ -16,9 +16,13 @@ namespace {
 
 int run_widget(marquell::Platform& platform) {
   const auto guard = marquell::InstanceGuard::claim();
-  if (!guard) {
-    marquell::show_running_widget();
-    return marquell::EXIT_DONE;
+  if (!guard.claimed()) {
+    // A widget of this session, or a name someone else holds: then this one runs after all.
+    marquell::SystemWidgetSession session;
+    if (const auto running = marquell::await_widget(session)) {
+      session.show(*running);
+      return marquell::EXIT_DONE;
+    }
   }
   platform.create_folders(marquell::locate_config(platform).folder);
   marquell::ui::WaitList waits;
@@ -29,8 +33,9 @@ int run_widget(marquell::Platform& platform) {
   return marquell::ui::run_message_loop(root->hwnd(), waits, [&widget] { widget.abort_action(); });
 }
 
-int exit_code(marquell::QuitResult result) {
-  switch (result) {
+int quit_exit_code() {
+  marquell::SystemWidgetSession session;
+  switch (marquell::quit_widgets(session)) {
     case marquell::QuitResult::ended:
       return marquell::EXIT_DONE;
     case marquell::QuitResult::none_running:
@@ -44,6 +49,9 @@ int exit_code(marquell::QuitResult result) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Every DLL loaded from here on comes from the system folder, never from the exe's folder (such
+  // as Downloads) or the current one, and neither do the DLLs those load in turn.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   using namespace marquell;
   SystemPlatform platform;
   const CommandLine command_line = parse_command_line(command_line_arguments());
@@ -51,14 +59,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::run_widget:
       return run_widget(platform);
     case Command::quit:
-      return exit_code(quit_running_widget());
-    case Command::remove_startup: {
-      // The widget goes first, so it cannot put the launcher back while it ends.
-      const int quit = exit_code(quit_running_widget());
-      return remove_startup(platform) ? quit : EXIT_FAILED;
-    }
+      return quit_exit_code();
+    case Command::remove_startup:
+      return run_remove_startup(platform, quit_exit_code);
     case Command::first_logon:
-      return apply_recorded_start_at_first_logon(platform) ? EXIT_DONE : EXIT_FAILED;
+      return run_first_logon(platform);
     case Command::version:
       write_to_console(ConsoleStream::output, version_text(ENGLISH));
       return EXIT_DONE;

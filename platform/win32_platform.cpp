@@ -117,11 +117,13 @@ std::wstring read_growing(Fill fill) {
 // FOLDERID_Profile, here so that the link does not pull in libuuid's table of every known id.
 constexpr KNOWNFOLDERID PROFILE_FOLDER = {0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
 
-// RegGetValueW checks the type: a value of another type is not read.
+// RegGetValueW checks the type: a value of another type is not read. It does not check the size:
+// a REG_DWORD of fewer than four bytes is not a DWORD either.
 std::optional<std::uint32_t> read_registry_dword(HKEY root, const wchar_t* key, const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof value;
   if (RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) return std::nullopt;
+  if (size != sizeof value) return std::nullopt;
   return static_cast<std::uint32_t>(value);
 }
 
@@ -159,6 +161,19 @@ std::string to_utf8(std::wstring_view wide) {
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
                       nullptr);
   return utf8;
+}
+
+std::wstring to_wide_path(std::string_view utf8) {
+  constexpr std::wstring_view EXTENDED = L"\\\\?\\", UNC = L"\\\\?\\UNC\\", DEVICE = L"\\\\.\\";
+  std::wstring path = to_wide(utf8);
+  if (path.size() < MAX_PATH - 12 || path.starts_with(EXTENDED) || path.starts_with(DEVICE)) return path;
+  // The prefix takes the path as it stands: no relative part, "." or "..", nor "/" for "\".
+  std::wstring full = read_growing([&path](wchar_t* buffer, DWORD size) {
+    return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+  });
+  if (full.empty()) return path;
+  if (full.starts_with(L"\\\\")) return full.replace(0, 2, UNC);
+  return full.insert(0, EXTENDED);
 }
 
 std::optional<std::string> SystemPlatform::environment_variable(std::string_view name) const {
@@ -303,16 +318,18 @@ std::optional<std::string> SystemPlatform::remote_client_name() const {
 }
 
 bool SystemPlatform::create_folders(const std::string& path) {
-  const std::wstring folder = to_wide(path);
+  const std::wstring folder = to_wide_path(path);
   const auto is_folder = [&folder] {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   };
   // Every reload asks: the folder is nearly always there already.
   if (is_folder()) return true;
-  // Each separator after the first character ends a parent, which is created first; one that
-  // exists already, or a drive or share root that cannot be created, is passed over.
-  for (std::size_t end = folder.find_first_of(L"\\/", 1); end != std::wstring::npos;
+  // Each separator after the first character (or the long-path prefix) ends a parent, which is
+  // created first; one that exists already, or a drive or share root that cannot be created, is
+  // passed over.
+  const std::size_t first = folder.starts_with(L"\\\\?\\") ? 4 : 1;
+  for (std::size_t end = folder.find_first_of(L"\\/", first); end != std::wstring::npos;
        end = folder.find_first_of(L"\\/", end + 1)) {
     CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
   }
@@ -321,13 +338,13 @@ bool SystemPlatform::create_folders(const std::string& path) {
 }
 
 bool SystemPlatform::file_exists(const std::string& path) const {
-  const DWORD attributes = GetFileAttributesW(to_wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(to_wide_path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 FileContent SystemPlatform::read_file(const std::string& path, std::size_t max_bytes) const {
   FileContent result;
-  UniqueFile file(CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  UniqueFile file(CreateFileW(to_wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     const DWORD error = GetLastError();
@@ -359,11 +376,11 @@ FileContent SystemPlatform::read_file(const std::string& path, std::size_t max_b
 }
 
 bool SystemPlatform::replace_file(const std::string& path, std::string_view content) {
-  const std::wstring target = to_wide(path);
+  const std::wstring target = to_wide_path(path);
   // Windows does not move a file over a read-only one, and neither does Wine here.
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-  const std::wstring temporary = to_wide(temporary_file_path(path, GetCurrentProcessId()));
+  const std::wstring temporary = to_wide_path(temporary_file_path(path, GetCurrentProcessId()));
   {
     UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
@@ -385,13 +402,13 @@ bool SystemPlatform::replace_file(const std::string& path, std::string_view cont
 }
 
 bool SystemPlatform::delete_file(const std::string& path) {
-  return DeleteFileW(to_wide(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+  return DeleteFileW(to_wide_path(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 std::vector<std::string> SystemPlatform::list_files(const std::string& folder) const {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const UniqueFind search(FindFirstFileW(to_wide(join_path(folder, "*")).c_str(), &found));
+  const UniqueFind search(FindFirstFileW(to_wide_path(join_path(folder, "*")).c_str(), &found));
   if (!search) return names;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(to_utf8(found.cFileName));

@@ -10,4 +10,9 @@ std::wstring to_wide(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view wide);
 
+// A path for the wide file APIs. One that may reach MAX_PATH (a folder is allowed 12 less) is made
+// full and given the "\\?\" prefix ("\\?\UNC\" for a share), which lifts the limit whether or not
+// Windows has long paths switched on for programs that declare them; shorter ones stay as given.
+std::wstring to_wide_path(std::string_view utf8);
+
 }  // namespace marquell

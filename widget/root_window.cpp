@@ -60,10 +60,12 @@ int RootWindow::dpi() const {
 }
 
 LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == show_widget_message_) {  // registered at run time, so it cannot be a case
+  // Registered at run time, so they cannot be cases.
+  if (message == show_widget_message_) {
     if (listener_) listener_->show_widget();
     return 0;
   }
+  if (message == handshake_message_) return listener_ ? handshake_reply(wparam) : 0;  // a widget once it runs
   switch (message) {
     case WM_PAINT: {
       ui::PaintScope paint(hwnd());

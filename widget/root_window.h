@@ -18,6 +18,14 @@ inline constexpr wchar_t ROOT_WINDOW_CLASS[] = L"TavrolenMarquell";
 // Its title, the product's name in every language: no window of the widget shows it.
 inline constexpr wchar_t ROOT_WINDOW_TITLE[] = L"Tavrolen Marquell";
 inline constexpr wchar_t SHOW_WIDGET_MESSAGE[] = L"Tavrolen.Marquell.ShowWidget";
+// Any program can make a window of that class: before they count a window as the widget, they
+// send it this registered message with a challenge in wParam, and only the widget's root window
+// answers with `handshake_reply` of it (a window that does not know the message answers 0).
+inline constexpr wchar_t HANDSHAKE_MESSAGE[] = L"Tavrolen.Marquell.Handshake";
+
+constexpr LRESULT handshake_reply(WPARAM challenge) {
+  return static_cast<LRESULT>((challenge ^ 0x4D61727175656C6CULL) * 0x9E3779B97F4A7C15ULL | 1);
+}
 
 // Alt+F4 does not close it; WM_CLOSE from another program and the end of the session do.
 class RootWindow : public ui::Window {
@@ -73,6 +81,7 @@ class RootWindow : public ui::Window {
   bool dragging_ = false;
   std::optional<ui::Accessible> accessible_;
   UINT show_widget_message_ = RegisterWindowMessageW(SHOW_WIDGET_MESSAGE);
+  UINT handshake_message_ = RegisterWindowMessageW(HANDSHAKE_MESSAGE);
 };
 
 }  // namespace marquell

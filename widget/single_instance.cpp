@@ -1,62 +1,112 @@
 #include "widget/single_instance.h"
 
-#include <chrono>
-
 #include "widget/root_window.h"
 
 namespace marquell {
 namespace {
 
-using namespace std::chrono_literals;
+constexpr DWORD HANDSHAKE_TIMEOUT_MS = 2000;
 
-// A widget that has just made the mutex may not have its window yet.
-constexpr auto WINDOW_WAIT = 10s;
-constexpr auto POLL_STEP = 50ms;
-constexpr auto END_WAIT = 30s;
-
-bool widget_runs() {
-  const UniqueKernelHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, INSTANCE_MUTEX_NAME));
-  return mutex || GetLastError() == ERROR_ACCESS_DENIED;
+// The volume and index that name a file whatever path reaches it (8.3 names, another drive letter).
+std::optional<BY_HANDLE_FILE_INFORMATION> file_identity(const std::wstring& path) {
+  const UniqueFile file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!file || !GetFileInformationByHandle(file.get(), &information)) return std::nullopt;
+  return information;
 }
 
-// The running widget's root window; none when no widget runs or its window does not come.
-HWND find_widget_window() {
-  const ULONGLONG deadline = GetTickCount64() + std::chrono::milliseconds(WINDOW_WAIT).count();
-  while (widget_runs()) {
-    if (const HWND window = FindWindowW(ROOT_WINDOW_CLASS, nullptr)) return window;
-    if (GetTickCount64() > deadline) break;
-    Sleep(static_cast<DWORD>(POLL_STEP.count()));
-  }
-  return nullptr;
+bool same_file(const std::wstring& a, const std::wstring& b) {
+  if (a.empty() || b.empty()) return false;
+  if (CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
+  const auto first = file_identity(a), second = file_identity(b);
+  return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+         first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
 }
 
 }  // namespace
 
-std::optional<InstanceGuard> InstanceGuard::claim() {
+InstanceGuard InstanceGuard::claim() {
   SetLastError(ERROR_SUCCESS);
   UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX_NAME));
-  const DWORD error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return std::nullopt;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) mutex.reset();  // someone else's, or a widget's
   return InstanceGuard(std::move(mutex));
 }
 
-bool show_running_widget() {
-  const HWND window = find_widget_window();
-  return window && PostMessageW(window, RegisterWindowMessageW(SHOW_WIDGET_MESSAGE), 0, 0);
+std::optional<RunningWidget> await_widget(WidgetSession& session) {
+  const auto deadline = session.now() + WIDGET_WINDOW_WAIT;
+  while (true) {
+    if (auto widget = session.find_widget()) return widget;
+    if (!session.name_taken() || session.now() >= deadline) return std::nullopt;
+    session.pause(WIDGET_POLL_STEP);
+  }
 }
 
-QuitResult quit_running_widget() {
-  if (!widget_runs()) return QuitResult::none_running;
-  const HWND window = find_widget_window();
-  if (!window) return widget_runs() ? QuitResult::still_running : QuitResult::none_running;
-  DWORD process_id = 0;
-  GetWindowThreadProcessId(window, &process_id);
-  const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, process_id));
-  if (!process || !PostMessageW(window, WM_CLOSE, 0, 0)) return QuitResult::still_running;
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(END_WAIT);
-  return WaitForSingleObject(process.get(), static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0
-             ? QuitResult::ended
-             : QuitResult::still_running;
+QuitResult quit_widgets(WidgetSession& session) {
+  auto widget = await_widget(session);
+  if (!widget) return QuitResult::none_running;
+  // More than one runs only when two started at once beside a name that someone else holds.
+  for (; widget; widget = session.find_widget()) {
+    if (!session.close(*widget, WIDGET_END_WAIT)) return QuitResult::still_running;
+  }
+  return QuitResult::ended;
 }
+
+std::wstring process_image(HANDLE process) {
+  std::wstring image(MAX_PATH, L'\0');
+  while (true) {
+    DWORD length = static_cast<DWORD>(image.size());
+    if (QueryFullProcessImageNameW(process, 0, image.data(), &length)) {
+      image.resize(length);
+      return image;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768) return L"";
+    image.resize(image.size() * 2);
+  }
+}
+
+bool proves_widget(HWND window, const std::wstring& program) {
+  DWORD process_id = 0;
+  if (!GetWindowThreadProcessId(window, &process_id)) return false;
+  const UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+  if (!process || !same_file(process_image(process.get()), program)) return false;
+  // The window's own thread answers; one that hangs does not hold the start up for long.
+  const WPARAM challenge = static_cast<WPARAM>(GetTickCount64()) * 0x100000001B3ULL ^ GetCurrentProcessId();
+  DWORD_PTR reply = 0;
+  return SendMessageTimeoutW(window, RegisterWindowMessageW(HANDSHAKE_MESSAGE), challenge, 0,
+                             SMTO_ABORTIFHUNG | SMTO_BLOCK, HANDSHAKE_TIMEOUT_MS, &reply) &&
+         static_cast<LRESULT>(reply) == handshake_reply(challenge);
+}
+
+bool SystemWidgetSession::name_taken() const {
+  const UniqueKernelHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, INSTANCE_MUTEX_NAME));
+  // Denied: another user's mutex; an invalid handle: an object of another kind has the name.
+  return mutex || GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+std::optional<RunningWidget> SystemWidgetSession::find_widget() const {
+  for (HWND window = FindWindowExW(nullptr, nullptr, ROOT_WINDOW_CLASS, nullptr); window;
+       window = FindWindowExW(nullptr, window, ROOT_WINDOW_CLASS, nullptr)) {
+    if (!proves_widget(window, program_)) continue;
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    return RunningWidget{window, process_id};
+  }
+  return std::nullopt;
+}
+
+void SystemWidgetSession::show(const RunningWidget& widget) {
+  PostMessageW(widget.window, RegisterWindowMessageW(SHOW_WIDGET_MESSAGE), 0, 0);
+}
+
+bool SystemWidgetSession::close(const RunningWidget& widget, std::chrono::milliseconds wait) {
+  const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, widget.process_id));
+  if (!process || !PostMessageW(widget.window, WM_CLOSE, 0, 0)) return false;
+  return WaitForSingleObject(process.get(), static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0;
+}
+
+std::chrono::milliseconds SystemWidgetSession::now() const { return std::chrono::milliseconds(GetTickCount64()); }
+
+void SystemWidgetSession::pause(std::chrono::milliseconds span) { Sleep(static_cast<DWORD>(span.count())); }
 
 }  // namespace marquell

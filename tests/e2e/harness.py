@@ -240,10 +240,11 @@ class Session:
             file.write(f"{command}\n")
         return f"C:\\{PROFILE}\\{name}.bat"
 
-    def wait_for_widget(self):
+    def wait_for_widget(self, config_path=None):
+        """config_path: where the widget writes its file, when not in the test's profile."""
         if not wait_until(lambda: self.window_ids(TITLE), 60, 0.2):
             raise RuntimeError("the widget's window did not appear")
-        wait_until(lambda: os.path.exists(self.config_path), 10)
+        wait_until(lambda: os.path.exists(config_path or self.config_path), 10)
         time.sleep(1.0)  # the first paint
         self.plaque_size = self.geometry()[2:]
 

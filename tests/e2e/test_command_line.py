@@ -1,12 +1,13 @@
 """The exe as scripts and a second start meet it: one widget per session, --quit, --remove-startup,
 --version, --help and an option it does not know."""
 
+import json
 import os
 import pty
 import time
 import unittest
 
-from harness import TITLE, Session, wait_until
+from harness import SAMPLE_FIRST_START, TITLE, Session, stop, wait_until
 
 VERSION = os.environ.get("MARQUELL_VERSION", "")
 
@@ -68,6 +69,42 @@ class Quit(unittest.TestCase):
             self.assertEqual(session.window_ids(TITLE), [])
             self.assertFalse(os.path.exists(session.launcher_path))
             self.assertIs(session.config()["start_with_windows"], False)
+
+
+class HeldFile(unittest.TestCase):
+    """While another program holds the file without sharing, what it records is unknown."""
+
+    def test_first_logon_changes_nothing_and_exits_3(self):
+        record = json.loads(SAMPLE_FIRST_START)
+        record["start_with_windows"] = False
+        with Session(config=json.dumps(record), start_widget=False) as session:
+            before = session.config_bytes()
+            holder = session.hold_config()
+            try:
+                status, _ = session.run_exe("--first-logon")
+            finally:
+                holder.stdin.close()
+                stop(holder)
+            self.assertEqual(status, 3)
+            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertEqual(session.config_bytes(), before)
+            self.assertEqual(session.run_exe("--first-logon")[0], 0)  # let go: the record's "off" holds
+            self.assertFalse(os.path.exists(session.launcher_path))
+
+    def test_remove_startup_changes_nothing_and_exits_3(self):
+        with Session() as session:
+            self.assertTrue(wait_until(lambda: settled(session), 30, 0), "the widget kept writing the file")
+            before = session.config_bytes()
+            holder = session.hold_config()
+            try:
+                status, _ = session.run_exe("--remove-startup")
+            finally:
+                holder.stdin.close()
+                stop(holder)
+            self.assertEqual(status, 3)
+            self.assertTrue(session.window_ids(TITLE), "the widget was ended")
+            self.assertTrue(os.path.exists(session.launcher_path))
+            self.assertEqual(session.config_bytes(), before)
 
 
 class Alt4(unittest.TestCase):

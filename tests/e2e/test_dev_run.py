@@ -47,7 +47,8 @@ class DevRunTest(unittest.TestCase):
 
             up = harness.wait_until(lambda: said(r"The widget runs: process (\d+) on display :(\d+)"), 240)
             self.assertTrue(up, "./dev run never said that the widget runs")
-            self.assertTrue(said(re.escape(self.picture)), "./dev run does not say where the picture is kept")
+            self.assertTrue(harness.wait_until(lambda: said(re.escape(self.picture)), 10),
+                            "./dev run does not say where the picture is kept")
             display = up.group(2)
 
             def plaque_in_picture():

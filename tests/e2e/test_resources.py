@@ -1,9 +1,11 @@
 """What Explorer, Task Manager and inventory tools read from the built exe: a GUI program with a
-version resource carrying the project's version and an icon at every size it needs."""
+version resource carrying the project's version, an icon at every size it needs, and a manifest
+that asks for per-monitor scaling and long paths."""
 
 import os
 import struct
 import unittest
+from xml.etree import ElementTree
 
 EXE = os.environ.get("MARQUELL_EXE", "")
 VERSION = os.environ.get("MARQUELL_VERSION", "")
@@ -126,6 +128,14 @@ class ExeResources(unittest.TestCase):
         self.assertIn("Tavrolen", strings["LegalCopyright"])
         manifest = self.exe.resource(RT_MANIFEST, 1).decode("utf-8")
         self.assertIn(f'name="Tavrolen.Marquell" version="{VERSION}.0"', manifest)
+
+    def test_manifest_declares_per_monitor_dpi_and_long_paths(self):
+        manifest = ElementTree.fromstring(self.exe.resource(RT_MANIFEST, 1))
+        settings = {element.tag: element.text for element in manifest.iter()
+                    if element.tag.startswith("{http://schemas.microsoft.com/SMI/")}
+        self.assertEqual(settings.get("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"),
+                         "PerMonitorV2")
+        self.assertEqual(settings.get("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}longPathAware"), "true")
 
     def test_icon_holds_every_size_and_each_image_is_that_size(self):
         groups = self.exe.of_kind(RT_GROUP_ICON)

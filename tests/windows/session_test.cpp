@@ -73,11 +73,140 @@ TEST_F(SessionTest, ACloseFromAnotherProgramOrTheEndOfTheSessionEndsTheWidget) {
 }
 
 TEST(InstanceGuard, OnlyTheFirstClaimInTheSessionHoldsIt) {
-  auto first = InstanceGuard::claim();
-  ASSERT_TRUE(first);
-  EXPECT_FALSE(InstanceGuard::claim());
+  SystemWidgetSession session;
+  EXPECT_FALSE(session.name_taken());
+  auto first = std::make_optional(InstanceGuard::claim());
+  ASSERT_TRUE(first->claimed());
+  EXPECT_TRUE(session.name_taken());
+  EXPECT_FALSE(InstanceGuard::claim().claimed());
   first.reset();
-  EXPECT_TRUE(InstanceGuard::claim());
+  EXPECT_FALSE(session.name_taken());
+  EXPECT_TRUE(InstanceGuard::claim().claimed());
+}
+
+TEST(InstanceGuard, AnObjectOfAnotherKindWithTheNameTakesItToo) {
+  const UniqueKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, INSTANCE_MUTEX_NAME));
+  ASSERT_TRUE(event);
+  EXPECT_FALSE(InstanceGuard::claim().claimed());
+  EXPECT_TRUE(SystemWidgetSession().name_taken());
+}
+
+TEST_F(SessionTest, OnlyTheWidgetsRootWindowInAProcessOfThisProgramProvesToBeTheWidget) {
+  start();
+  const std::wstring program = process_image(GetCurrentProcess());
+  ASSERT_FALSE(program.empty());
+  EXPECT_TRUE(proves_widget(root.hwnd(), program));
+  // The same program by another path to it: upper case, and the short 8.3 name where there is one.
+  std::wstring upper = program;
+  CharUpperW(upper.data());
+  EXPECT_TRUE(proves_widget(root.hwnd(), upper));
+  wchar_t short_path[MAX_PATH] = {};
+  if (GetShortPathNameW(program.c_str(), short_path, MAX_PATH)) EXPECT_TRUE(proves_widget(root.hwnd(), short_path));
+
+  // Another program file, even with the same name.
+  EXPECT_FALSE(proves_widget(root.hwnd(), L"C:\\Program Files\\Marquell\\marquell.exe"));
+  EXPECT_FALSE(proves_widget(root.hwnd(), L""));
+
+  // Windows of this program that do not answer the handshake, or answer it wrongly.
+  const ui::UniqueWindow silent(CreateWindowExW(0, L"STATIC", L"Tavrolen Marquell", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                            nullptr, GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(silent);
+  EXPECT_FALSE(proves_widget(silent.get(), program));
+  const auto echo = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == RegisterWindowMessageW(HANDSHAKE_MESSAGE)) return static_cast<LRESULT>(wparam);
+    return DefWindowProcW(window, message, wparam, lparam);
+  };
+  SetWindowLongPtrW(silent.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+echo));
+  EXPECT_FALSE(proves_widget(silent.get(), program));
+  EXPECT_FALSE(proves_widget(nullptr, program));
+
+  // A root window without its controller yet is not the widget either.
+  const auto bare = ui::make_window<RootWindow>();
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(proves_widget(bare->hwnd(), program));
+}
+
+// The session as a start or --quit sees it, on a clock of the test's: the name, the windows that
+// prove to be a widget, and the processes that end when closed.
+class ScriptedSession final : public WidgetSession {
+ public:
+  bool name_held = false;
+  std::optional<std::chrono::milliseconds> widget_from;  // when a widget's window proves itself
+  int widgets = 1;                                      // how many run once there
+  bool widgets_end = true;
+  std::vector<std::chrono::milliseconds> closed;
+  int shown = 0;
+  std::chrono::milliseconds clock{0};
+
+  bool name_taken() const override { return name_held; }
+  std::optional<RunningWidget> find_widget() const override {
+    if (!widget_from || clock < *widget_from || widgets == 0) return std::nullopt;
+    return RunningWidget{reinterpret_cast<HWND>(static_cast<INT_PTR>(widgets)), 4000};
+  }
+  void show(const RunningWidget&) override { ++shown; }
+  bool close(const RunningWidget&, std::chrono::milliseconds wait) override {
+    closed.push_back(clock);
+    if (!widgets_end) {
+      clock += wait;
+      return false;
+    }
+    --widgets;
+    return true;
+  }
+  std::chrono::milliseconds now() const override { return clock; }
+  void pause(std::chrono::milliseconds span) override { clock += span; }
+};
+
+TEST(WidgetGuard, AStartWaitsForAWidgetOnlyWhileTheNameIsTakenAndNoLongerThanTheBound) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    bool name_held;
+    std::optional<std::chrono::milliseconds> widget_from;
+    bool found;
+    std::chrono::milliseconds waited;
+  };
+  const Case cases[] = {
+      {"nothing runs", false, std::nullopt, false, 0ms},
+      {"a widget runs", true, 0ms, true, 0ms},
+      {"a widget runs without the name (someone else took it)", false, 0ms, true, 0ms},
+      {"a widget whose window comes later", true, 3s, true, 3s},
+      {"a name someone else holds, and no widget", true, std::nullopt, false, WIDGET_WINDOW_WAIT},
+      {"a widget whose window comes too late", true, WIDGET_WINDOW_WAIT + 1s, false, WIDGET_WINDOW_WAIT},
+  };
+  for (const Case& c : cases) {
+    ScriptedSession session;
+    session.name_held = c.name_held;
+    session.widget_from = c.widget_from;
+    EXPECT_EQ(await_widget(session).has_value(), c.found) << c.what;
+    EXPECT_EQ(session.clock, c.waited) << c.what;
+  }
+}
+
+TEST(WidgetGuard, QuitSaysWhatIsTrue) {
+  using namespace std::chrono_literals;
+  ScriptedSession none;
+  none.name_held = true;  // held by someone else
+  EXPECT_EQ(quit_widgets(none), QuitResult::none_running);
+  EXPECT_TRUE(none.closed.empty());
+
+  ScriptedSession one;
+  one.name_held = true;
+  one.widget_from = 0ms;
+  EXPECT_EQ(quit_widgets(one), QuitResult::ended);
+  EXPECT_EQ(one.closed.size(), 1u);
+
+  ScriptedSession two;  // started at once beside a name someone else holds
+  two.widget_from = 0ms;
+  two.widgets = 2;
+  EXPECT_EQ(quit_widgets(two), QuitResult::ended);
+  EXPECT_EQ(two.closed.size(), 2u);
+
+  ScriptedSession stuck;
+  stuck.widget_from = 0ms;
+  stuck.widgets_end = false;
+  EXPECT_EQ(quit_widgets(stuck), QuitResult::still_running);
+  EXPECT_EQ(stuck.clock, WIDGET_END_WAIT);
 }
 
 }  // namespace

@@ -69,6 +69,42 @@ TEST(Win32Platform, CreatesNestedFoldersButNotThroughAFile) {
   EXPECT_FALSE(platform.create_folders(scratch.path("file\\d")));
 }
 
+TEST(Win32Platform, PathsThatMayReachMaxPathGetTheLongPathPrefix) {
+  const std::string deep(300, 'd');
+  struct Case {
+    std::string path;
+    std::wstring wide;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\J\xC3\xBCrgen\\AppData", L"C:\\Users\\J\u00fcrgen\\AppData"},  // short: as it stands
+      {"C:/Users/" + std::string(200, 's'), L"C:/Users/" + std::wstring(200, L's')},
+      {"C:\\" + deep, L"\\\\?\\C:\\" + to_wide(deep)},
+      {"C:/Users/x/../" + deep + "/./f", L"\\\\?\\C:\\Users\\" + to_wide(deep) + L"\\f"},
+      {"\\\\server\\share\\" + deep, L"\\\\?\\UNC\\server\\share\\" + to_wide(deep)},
+      {"\\\\?\\C:\\" + deep + "\\..", L"\\\\?\\C:\\" + to_wide(deep) + L"\\.."},  // taken as it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_wide_path(c.path), c.wide) << c.path;
+}
+
+TEST(Win32Platform, ReadsAndWritesFilesBeyondMaxPath) {
+  testing::ScratchFolder scratch;
+  SystemPlatform platform;
+  std::string folder = scratch.path();
+  for (int part = 0; part < 5; ++part) folder = join_path(folder, std::string(60, static_cast<char>('a' + part)));
+  const std::string file = join_path(folder, "machine_status.json");
+  ASSERT_GT(file.size(), 330u);
+  ASSERT_TRUE(platform.create_folders(folder));
+  EXPECT_FALSE(platform.file_exists(file));
+  EXPECT_EQ(platform.read_file(file, 100).status, FileContent::Status::missing);
+  ASSERT_TRUE(platform.replace_file(file, "one"));
+  ASSERT_TRUE(platform.replace_file(file, "two"));  // over the first
+  EXPECT_TRUE(platform.file_exists(file));
+  EXPECT_EQ(platform.read_file(file, 100).bytes, "two");
+  EXPECT_EQ(platform.list_files(folder), std::vector<std::string>{"machine_status.json"});
+  EXPECT_TRUE(platform.delete_file(file));
+  EXPECT_FALSE(platform.file_exists(file));
+}
+
 TEST(Win32Platform, ReadsTheDesktopAccentFromTheRegistry) {
   SystemPlatform platform;
   HKEY key = nullptr;
@@ -125,6 +161,11 @@ TEST(Win32Platform, ReadsARegistryValueOnlyAsTheTypeAskedFor) {
   machine.set_text(L"Expandable", REG_EXPAND_SZ, L"%COMPUTERNAME%");
   machine.set(L"Multi", REG_MULTI_SZ, L"a\0b\0", 5 * sizeof(wchar_t));
   machine.set(L"Cut", REG_SZ, L"before\0after", 12 * sizeof(wchar_t));  // no terminating null
+  // REG_DWORD in name only: a DWORD is four bytes, no fewer and no more.
+  machine.set(L"Empty", REG_DWORD, &sixty, 0);
+  machine.set(L"OneByte", REG_DWORD, &sixty, 1);
+  machine.set(L"TwoBytes", REG_DWORD, &sixty, 2);
+  machine.set(L"EightBytes", REG_DWORD, &wide, sizeof wide);
   const std::wstring long_text(5000, L'x');
   user.set_text(L"Long", REG_SZ, long_text);
 
@@ -138,7 +179,8 @@ TEST(Win32Platform, ReadsARegistryValueOnlyAsTheTypeAskedFor) {
   EXPECT_EQ(machine_text("Text"), RegistryValue(std::string("R\xC3\xA4" "ck 4 \xF0\x9F\x94\xA5")));
   EXPECT_EQ(machine_text("Cut"), RegistryValue(std::string("before")));
   EXPECT_EQ(read(RegistryHive::current_user, "Long", RegistryType::text), RegistryValue(std::string(5000, 'x')));
-  for (const char* other_type : {"Qword", "Text", "Expandable", "Multi", "Missing"}) {
+  for (const char* other_type : {"Qword", "Text", "Expandable", "Multi", "Missing", "Empty", "OneByte", "TwoBytes",
+                                 "EightBytes"}) {
     EXPECT_EQ(machine_dword(other_type), std::nullopt) << other_type;
   }
   for (const char* other_type : {"Dword", "Qword", "Expandable", "Multi", "Missing"}) {

@@ -6,7 +6,7 @@ namespace marquell::ui {
 
 FolderWatch::FolderWatch(Scheduler& scheduler, const std::string& folder, std::function<void()> changed)
     : scheduler_(scheduler),
-      notification_(FindFirstChangeNotificationW(to_wide(folder).c_str(), FALSE,
+      notification_(FindFirstChangeNotificationW(to_wide_path(folder).c_str(), FALSE,
                                                  FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
                                                      FILE_NOTIFY_CHANGE_SIZE)),
       changed_(std::move(changed)) {
