@@ -14,7 +14,7 @@
 
 namespace {
 
-int run_widget(marquell::Platform& platform) {
+int run_widget(marquell::Platform& platform, const marquell::Language& language) {
   const auto guard = marquell::InstanceGuard::claim();
   if (!guard.claimed()) {
     // A widget of this session, or a name someone else holds: then this one runs after all.
@@ -29,7 +29,7 @@ int run_widget(marquell::Platform& platform) {
   const auto root = marquell::ui::make_window<marquell::RootWindow>();
   const auto scheduler = marquell::ui::make_window<marquell::ui::TimerScheduler>(waits);
   if (!root || !scheduler) return marquell::EXIT_FAILED;
-  marquell::Marquell widget(*root, platform, *scheduler);
+  marquell::Marquell widget(*root, platform, *scheduler, language);
   return marquell::ui::run_message_loop(root->hwnd(), waits, [&widget] { widget.abort_action(); });
 }
 
@@ -54,10 +54,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   using namespace marquell;
   SystemPlatform platform;
+  const Language& language = ENGLISH;  // every text the program shows or prints
   const CommandLine command_line = parse_command_line(command_line_arguments());
   switch (command_line.command) {
     case Command::run_widget:
-      return run_widget(platform);
+      return run_widget(platform, language);
     case Command::quit:
       return quit_exit_code();
     case Command::remove_startup:
@@ -65,13 +66,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::first_logon:
       return run_first_logon(platform);
     case Command::version:
-      write_to_console(ConsoleStream::output, version_text(ENGLISH));
+      write_to_console(ConsoleStream::output, version_text(language));
       return EXIT_DONE;
     case Command::help:
-      write_to_console(ConsoleStream::output, usage_text(ENGLISH));
+      write_to_console(ConsoleStream::output, usage_text(language));
       return EXIT_DONE;
     case Command::unknown_option:
-      write_to_console(ConsoleStream::error, unknown_option_text(ENGLISH, command_line.unknown));
+      write_to_console(ConsoleStream::error, unknown_option_text(language, command_line.unknown));
       return EXIT_USAGE;
   }
   return EXIT_USAGE;

@@ -16,7 +16,8 @@ class Scheduler {
   using Clock = std::chrono::steady_clock;
 
   virtual ~Scheduler() = default;
-  // Runs `task` once, `delay` from now (at once for a delay of zero or less).
+  // Runs `task` once from the event loop, `delay` from now; a delay of zero or less runs it as soon
+  // as the loop is free, never within this call.
   virtual TimerId schedule(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // Runs `task` once, when `handle` is signalled (a process has ended, say). It is cancelled like a
   // timer; the handle must stay open until then.

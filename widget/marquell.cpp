@@ -61,7 +61,7 @@ Marquell::~Marquell() {
   if (refresh_job_) scheduler_.cancel(*refresh_job_);
   if (flash_job_) scheduler_.cancel(*flash_job_);
   root_.set_listener(nullptr);
-  clear();
+  tear_down_views();
 }
 
 SettingsWindow* Marquell::settings_window() const {
@@ -73,7 +73,7 @@ View* Marquell::current_view() const {
   return warning_view_.get();
 }
 
-void Marquell::clear() {
+void Marquell::tear_down_views() {
   stop_watching_power_command();
   settings_window_.reset();
   main_view_.reset();
@@ -100,7 +100,7 @@ void Marquell::refresh() {
     const ui::RedrawHold hold(root_.hwnd());
     take(file_changed ? std::move(fresh.config) : user_config_, std::move(policies));
     countdown_.stop();
-    clear();  // before always-on-top: a window cannot go on top while it owns one that is not
+    tear_down_views();  // before always-on-top: a window cannot go on top while it owns one that is not
     apply_record_to_desktop();
     build_main_view();
     position_window();
@@ -197,7 +197,7 @@ ui::AccessibleFacts Marquell::describe() {
   return view ? view->describe() : ui::AccessibleFacts{};
 }
 
-void Marquell::show_widget() {
+void Marquell::started_again() {
   root_.bring_to_front();
   if (flash_job_) scheduler_.cancel(*flash_job_);
   flash_steps_left_ = FLASH_STEPS;
@@ -216,7 +216,7 @@ void Marquell::paint(HDC dc) {
 }
 
 void Marquell::build_main_view() {
-  clear();
+  tear_down_views();
   accent_ = resolve_accent(config_, platform_);
   MainViewContent content{to_wide(config_.display_name), shown(config_.role), accent_, is_startup_enabled(platform_)};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
@@ -237,7 +237,7 @@ void Marquell::toggle_startup() {
 
 void Marquell::build_warning_view(PowerAction action) {
   const ui::RedrawHold hold(root_.hwnd());
-  clear();
+  tear_down_views();
   countdown_.stop();
   show_warning_view(action, countdown_start(config_));
   position_window();

@@ -60,7 +60,7 @@ class Marquell final : private RootWindow::Listener {
   void colors_changed() override;
   ui::AccessibleFacts describe() override;
   void policy_changed() override;
-  void show_widget() override;
+  void started_again() override;
   void flash_step();
 
   View* current_view() const;
@@ -70,7 +70,9 @@ class Marquell final : private RootWindow::Listener {
   // Starts the folder watch unless it runs.
   void watch_folder();
   void folder_changed();
-  void clear();
+  // The plaque or the warning goes, with the watch on the power command whose failure it would show,
+  // and so does the settings window.
+  void tear_down_views();
   void position_window();
   void refresh();
   void build_main_view();

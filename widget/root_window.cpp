@@ -62,7 +62,7 @@ int RootWindow::dpi() const {
 LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   // Registered at run time, so they cannot be cases.
   if (message == show_widget_message_) {
-    if (listener_) listener_->show_widget();
+    if (listener_) listener_->started_again();
     return 0;
   }
   if (message == handshake_message_) return listener_ ? handshake_reply(wparam) : 0;  // a widget once it runs

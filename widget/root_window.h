@@ -45,7 +45,7 @@ class RootWindow : public ui::Window {
     // Windows announced that Group Policy was applied again.
     virtual void policy_changed() = 0;
     // Another start of the program asks the widget to show where it is.
-    virtual void show_widget() = 0;
+    virtual void started_again() = 0;
 
    protected:
     ~Listener() = default;

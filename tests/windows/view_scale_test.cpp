@@ -26,7 +26,7 @@ class ShownView final : public RootWindow::Listener {
   void colors_changed() override {}
   ui::AccessibleFacts describe() override { return view ? view->describe() : ui::AccessibleFacts{}; }
   void policy_changed() override {}
-  void show_widget() override {}
+  void started_again() override {}
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};

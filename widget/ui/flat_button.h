@@ -22,7 +22,7 @@ struct ButtonLook {
   COLORREF active_background;
   COLORREF text = RGB(0xff, 0xff, 0xff);
   COLORREF active_text = RGB(0xff, 0xff, 0xff);
-  // Inner padding around the text, in pixels at the button's scale.
+  // Inner padding around the text, in pixels: the view scales it to its DPI (with_padding).
   SIZE padding{6, 4};
   COLORREF disabled_text = RGB(0x9c, 0xa3, 0xaf);
   // A 1-pixel line at the edge, so the button keeps its shape on a face of its own colour.

@@ -37,6 +37,7 @@ TimerScheduler::~TimerScheduler() {
 Scheduler::TimerId TimerScheduler::schedule(std::chrono::milliseconds delay, std::function<void()> task) {
   const TimerId id = next_id_++;
   tasks_.emplace_back(id, std::move(task));
+  // SetTimer takes nothing shorter: an overdue or zero delay waits these 10 ms.
   const auto milliseconds = delay.count() < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delay.count();
   SetTimer(hwnd(), static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
   return id;
