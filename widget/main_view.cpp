@@ -104,7 +104,9 @@ void MainView::paint(HDC target) const {
   ui::fill_rect(dc, ui::to_rect(layout_.top_line), colors_.accent);
   ui::fill_rect(dc, ui::to_rect(layout_.panel), colors_.face);
 
-  for (const DrawnText& text : drawn_texts()) ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+  for (const DrawnText& text : drawn_texts()) {
+    ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+  }
 }
 
 std::vector<DrawnText> MainView::drawn_texts() const {

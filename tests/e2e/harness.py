@@ -45,6 +45,12 @@ def stop(process, timeout=10):
         raise
 
 
+def windows_path(path):
+    """The Windows path of a Unix path, through the drive Z: that every prefix maps to / (asking
+    winepath costs a Wine start, which now and then fails at once on a busy machine)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def wait_until(condition, timeout, interval=0.1):
     """The first true value of condition() within timeout seconds, else None."""
     deadline = time.monotonic() + timeout
@@ -216,7 +222,7 @@ class Session:
 
     @property
     def exe_windows_path(self):
-        return self.wine("winepath", "-w", EXE, check=True).stdout.strip()
+        return windows_path(EXE)
 
     def run_exe(self, *arguments, timeout=60):
         """Runs the exe with `arguments` in the test's profile and waits for it: (exit status,

@@ -103,7 +103,8 @@ void expect_laid_out(const std::vector<Placed>& placed, SIZE area, const std::st
     EXPECT_TRUE(EqualRect(&clipped, &a.box)) << to_utf8(a.what) << " stands outside the view";
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
       RECT both{};
-      EXPECT_FALSE(IntersectRect(&both, &a.box, &placed[j].box)) << to_utf8(a.what) << " covers " << to_utf8(placed[j].what);
+      EXPECT_FALSE(IntersectRect(&both, &a.box, &placed[j].box))
+          << to_utf8(a.what) << " covers " << to_utf8(placed[j].what);
     }
   }
 }
@@ -138,7 +139,8 @@ class ViewScaleTest : public ::testing::Test {
   }
   static WarningViewContent warning(PowerAction action, std::vector<std::wstring> notes = {},
                                     std::wstring prompt = L"") {
-    return {L"WS-01", L"Computer", action, CYAN, to_wide(countdown_text(ENGLISH, 30)), std::move(notes), std::move(prompt)};
+    return {L"WS-01", L"Computer", action, CYAN, to_wide(countdown_text(ENGLISH, 30)), std::move(notes),
+            std::move(prompt)};
   }
 
   std::unique_ptr<RootWindow> root_window = ui::make_window<RootWindow>();
@@ -171,8 +173,8 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
       show(view, prefix + "-notes");
     }
     {
-      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"), std::nullopt, {},
-                       {}, {});
+      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"),
+                       std::nullopt, {}, {}, {});
       view.set_count(to_wide(countdown_text(ENGLISH, 30)));
       view.typed_name_entry()->set_text(L"ws-0");
       show(view, prefix + "-guard");
@@ -188,14 +190,16 @@ TEST_F(ViewScaleTest, TheSettingsWindow) {
     root.set_bounds({1000, 600}, {scale(PLAQUE_GEOMETRY.size.width, dpi), scale(PLAQUE_GEOMETRY.size.height, dpi)});
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     {
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+      const auto window =
+          ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       HideCaret(nullptr);
       save_screenshot(window->hwnd(), prefix);
     }
     values.managed = {true, false, true, true};
     {
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+      const auto window =
+          ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       window->show_write_failure();
       HideCaret(nullptr);
@@ -213,7 +217,8 @@ TEST_F(ViewScaleTest, TheSettingsWindowMovedToAnotherScaleIsLaidOutAgainAndKeeps
   RECT made_at_144{};
   std::string expected;
   {
-    const auto window = ui::make_window<SettingsWindow>(root.hwnd(), 144, ENGLISH, typed, std::nullopt, nullptr, nullptr);
+    const auto window =
+        ui::make_window<SettingsWindow>(root.hwnd(), 144, ENGLISH, typed, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(window);
     GetWindowRect(window->hwnd(), &made_at_144);
     HideCaret(nullptr);
@@ -262,8 +267,9 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
       MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
       show(view, prefix + "-plaque" + (startup ? "" : "-start-off"));
       std::vector<Placed> placed = texts_of(view);
-      for (ui::FlatButton* button : {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart),
-                                     &view.startup_toggle(), &view.settings_button()}) {
+      for (ui::FlatButton* button :
+           {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart), &view.startup_toggle(),
+            &view.settings_button()}) {
         placed.push_back(placed_button(dc.get(), *button));
       }
       expect_laid_out(placed, view.size(), prefix + " plaque");
