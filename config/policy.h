@@ -19,7 +19,7 @@ namespace marquell {
 inline constexpr std::string_view POLICY_KEY = "Software\\Policies\\Tavrolen\\Marquell";
 
 // One entry per row of POLICIES, in the same order.
-enum class Policy { role, purpose, accent, countdown_seconds, always_on_top, require_typed_name };
+enum class Policy { role, purpose, accent, countdown_seconds, always_on_top, require_typed_name, frame, show_addresses };
 
 enum class PolicyFormat {
   text,    // REG_SZ, not blank, at most `maximum` UTF-16 units
@@ -46,6 +46,11 @@ inline constexpr PolicyDefinition POLICIES[] = {
      .maximum = 1},
     // The power warning's count and CONFIRM wait until the machine's name is typed.
     {.policy = Policy::require_typed_name, .name = "RequireTypedName", .format = PolicyFormat::number, .minimum = 0,
+     .maximum = 1},
+    // A frame of this many pixels at 96 DPI in the accent colour around every monitor; 0 for none.
+    {.policy = Policy::frame, .name = "Frame", .format = PolicyFormat::number, .minimum = 0, .maximum = 16},
+    // The machine's IPv4 addresses on the plaque and the warning.
+    {.policy = Policy::show_addresses, .name = "ShowAddresses", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 1},
 };
 

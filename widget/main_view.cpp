@@ -28,6 +28,7 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
       colors_(plaque_colors(ui::color_ref(content_.accent), startup_toggle_look(content_.accent), contrast)),
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
+  if (!content_.addresses.empty()) address_font_ = ui::create_font(8, false, dpi);
   const SIZE button_padding{px(6), px(4)}, small_padding{px(8), px(3)};
   const auto power_button = [&](PowerAction action, int id) {
     return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
@@ -62,6 +63,7 @@ ui::AccessibleFacts MainView::describe() const {
   ui::AccessibleFacts facts;
   facts.name = content_.display_name;
   facts.description = content_.role;
+  if (!content_.addresses.empty()) facts.description += L"\n" + content_.addresses;
   facts.role = ROLE_SYSTEM_GROUPING;
   return facts;
 }
@@ -79,7 +81,7 @@ void MainView::layout() {
       dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
       ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, ui::to_extent(shutdown_->natural_size(dc.get())),
       ui::to_extent(restart_->natural_size(dc.get())), ui::to_extent(startup_toggle_->natural_size(dc.get())),
-      ui::to_extent(settings_->natural_size(dc.get())));
+      ui::to_extent(settings_->natural_size(dc.get())), !content_.addresses.empty());
   shutdown_->move(ui::to_rect(layout_.shutdown));
   restart_->move(ui::to_rect(layout_.restart));
   settings_->move(ui::to_rect(layout_.settings));
@@ -114,9 +116,15 @@ std::vector<DrawnText> MainView::drawn_texts() const {
   const auto format = [](const std::wstring& text) {
     return DT_LEFT | DT_SINGLELINE | DT_TOP | DT_END_ELLIPSIS | ui::reading_order(text);
   };
-  return {{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name,
-           format(content_.display_name)},
-          {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.role, format(content_.role)}};
+  std::vector<DrawnText> texts{{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name,
+                                format(content_.display_name)},
+                               {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.role,
+                                format(content_.role)}};
+  if (address_font_) {
+    texts.push_back({content_.addresses, address_font_.get(), ui::to_rect(layout_.addresses), colors_.name,
+                     format(content_.addresses)});
+  }
+  return texts;
 }
 
 }  // namespace marquell

@@ -121,6 +121,31 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
   }
 }
 
+TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
+  for (const int dpi : DPIS) {
+    SCOPED_TRACE(dpi);
+    const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+    const auto lay_out = [&](bool address_line) {
+      return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)}, {px(80), px(21)},
+                           {px(62), px(19)}, address_line);
+    };
+    const PlaqueLayout without = lay_out(false), with = lay_out(true);
+    EXPECT_EQ(without.addresses, Box{});
+    EXPECT_EQ(with.size, (Extent{px(292), px(154 + 16)}));
+    EXPECT_EQ(with.size, plaque_size(dpi, true));
+    EXPECT_EQ(with.name, without.name);
+    EXPECT_EQ(with.role, without.role);
+    EXPECT_EQ(with.addresses, (Box{px(14), without.role.bottom, px(278), without.role.bottom + px(16)}));
+    const int down = with.addresses.height();
+    for (const auto& [moved, before] : {std::pair{with.shutdown, without.shutdown}, {with.restart, without.restart},
+                                        {with.startup_toggle, without.startup_toggle},
+                                        {with.settings, without.settings}}) {
+      EXPECT_EQ(moved, (Box{before.left, before.top + down, before.right, before.bottom + down}));
+      EXPECT_TRUE(inside(moved, with.size));
+    }
+  }
+}
+
 TEST(WarningLayout, SizesThePanelToItsWidestRowAndCentresTheTexts) {
   WarningMeasures measures;
   measures.lines = {{200, 22}, {80, 28}, {70, 16}, {140, 19}};

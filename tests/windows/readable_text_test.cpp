@@ -248,7 +248,7 @@ TEST_F(ReadableTextTest, SettingsValuesLineUpWithTheEntriesTextEndInAnEllipsisAn
   for (const int dpi : SCALES) {
     SCOPED_TRACE(dpi);
     root.set_bounds({1000, 600}, {scale(292, dpi), scale(154, dpi)});
-    const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+    const auto window = ui::make_window<SettingsWindow>(root.hwnd(), ScreenRect{0, 0, 1920, 1080}, dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(window);
     HideCaret(nullptr);
     const Painted shot = shoot(window->hwnd());

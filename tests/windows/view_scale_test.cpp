@@ -23,6 +23,7 @@ class ShownView final : public RootWindow::Listener {
   void drag_to(POINT) override {}
   void end_drag() override {}
   void display_changed() override {}
+  void dpi_changed(RECT) override {}
   void colors_changed() override {}
   ui::AccessibleFacts describe() override { return view ? view->describe() : ui::AccessibleFacts{}; }
   void policy_changed() override {}
@@ -30,6 +31,8 @@ class ShownView final : public RootWindow::Listener {
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
+// The screen's work area, for the settings window to open in.
+constexpr ScreenRect WORK_AREA{0, 0, 1920, 1080};
 
 // Something a view shows where the layout put it, and whether what it shows fits there.
 struct Placed {
@@ -191,7 +194,7 @@ TEST_F(ViewScaleTest, TheSettingsWindow) {
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     {
       const auto window =
-          ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+          ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       HideCaret(nullptr);
       save_screenshot(window->hwnd(), prefix);
@@ -199,7 +202,7 @@ TEST_F(ViewScaleTest, TheSettingsWindow) {
     values.managed = {true, false, true, true};
     {
       const auto window =
-          ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+          ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       window->show_write_failure();
       HideCaret(nullptr);
@@ -218,14 +221,14 @@ TEST_F(ViewScaleTest, TheSettingsWindowMovedToAnotherScaleIsLaidOutAgainAndKeeps
   std::string expected;
   {
     const auto window =
-        ui::make_window<SettingsWindow>(root.hwnd(), 144, ENGLISH, typed, std::nullopt, nullptr, nullptr);
+        ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, 144, ENGLISH, typed, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(window);
     GetWindowRect(window->hwnd(), &made_at_144);
     HideCaret(nullptr);
     expected = screenshot_pixels(window->hwnd());
   }
 
-  const auto window = ui::make_window<SettingsWindow>(root.hwnd(), 96, ENGLISH, values, std::nullopt, nullptr, nullptr);
+  const auto window = ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, 96, ENGLISH, values, std::nullopt, nullptr, nullptr);
   ASSERT_TRUE(window);
   SetWindowTextW(window->role_entry(), typed.role.c_str());
   check(window->startup_check_box());  // unchecked, then checked again: a change of state is kept too
@@ -297,7 +300,7 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     for (const bool managed : {false, true}) {
       if (managed) values.managed = {true, false, true, true};
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, language, values, std::nullopt, nullptr,
+      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, language, values, std::nullopt, nullptr,
                                                           nullptr);
       ASSERT_TRUE(window);
       if (managed) window->show_write_failure();
