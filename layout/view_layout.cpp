@@ -13,6 +13,11 @@ std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent 
   return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
 }
 
+Extent plaque_size(int dpi, bool address_line) {
+  const Extent size = PLAQUE_GEOMETRY.size;
+  return {scale(size.width, dpi), scale(size.height + (address_line ? ADDRESS_LINE_HEIGHT : 0), dpi)};
+}
+
 std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const auto [l, t, r, b] = box;
@@ -20,20 +25,15 @@ std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
            {px(r - cut), px(b)}, {px(l + cut), px(b)}, {px(l), px(b - cut)}, {px(l), px(t + cut)}}};
 }
 
-Extent plaque_size(int dpi, bool address_line) {
-  const Extent size = PLAQUE_GEOMETRY.size;
-  return {scale(size.width, dpi), scale(size.height + (address_line ? ADDRESS_LINE_HEIGHT : 0), dpi)};
-}
-
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
                            Extent startup_toggle, Extent settings, bool address_line) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const PlaqueGeometry& g = PLAQUE_GEOMETRY;
+  // The address line makes the plaque, its outlines and its panel taller.
+  const int taller = address_line ? ADDRESS_LINE_HEIGHT : 0;
+  const auto inset = [&](int by) { return Box{by, by, g.size.width - by, g.size.height + taller - by}; };
   const auto scaled = [&](Box box) { return Box{px(box.left), px(box.top), px(box.right), px(box.bottom)}; };
   PlaqueLayout layout;
-  // The address line makes the face, its outlines and the panel taller.
-  const int height = g.size.height + (address_line ? ADDRESS_LINE_HEIGHT : 0);
-  const auto inset = [&](int by) { return Box{by, by, g.size.width - by, height - by}; };
   layout.size = plaque_size(dpi, address_line);
   layout.outer = cut_corner_polygon(inset(g.outer_inset), g.corner_cut, dpi);
   layout.inner = cut_corner_polygon(inset(g.inner_inset), g.corner_cut, dpi);
@@ -42,7 +42,7 @@ PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shu
   layout.top_line = scaled(g.top_line);
   layout.top_line.bottom = layout.top_line.top + std::max(1, px(g.top_line.height()));
   // The panel's rows are stacked from its top.
-  const Box panel = scaled({g.panel.left, g.panel.top, g.panel.right, g.panel.bottom + height - g.size.height});
+  const Box panel = scaled({g.panel.left, g.panel.top, g.panel.right, g.panel.bottom + taller});
   layout.panel = panel;
   int y = panel.top;
   layout.name = {panel.left, y, panel.right, y + name_height};

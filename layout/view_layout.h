@@ -52,7 +52,7 @@ inline constexpr PlaqueGeometry PLAQUE_GEOMETRY{
 };
 
 // The line of the machine's addresses under the role, when the plaque shows it: its height at 96 DPI,
-// by which the plaque and its panel grow.
+// by which the plaque, its outlines and its panel grow.
 inline constexpr int ADDRESS_LINE_HEIGHT = 16;
 
 // The plaque's size: 292 x 154 at 96 DPI, taller by the address line when it shows one.

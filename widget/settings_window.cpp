@@ -56,10 +56,6 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work
   SetFocus(first_field());
 }
 
-SettingsWindow::Fonts SettingsWindow::make_fonts(int dpi) {
-  return {ui::create_font(9, false, dpi), ui::create_font(9, true, dpi), ui::create_font(8, true, dpi)};
-}
-
 void SettingsWindow::place(const ScreenRect& work_area) {
   RECT plaque{}, bounds{};
   GetWindowRect(owner_, &plaque);
@@ -68,6 +64,10 @@ void SettingsWindow::place(const ScreenRect& work_area) {
                                       {bounds.right - bounds.left, bounds.bottom - bounds.top}, scale(8, dpi_));
   SetWindowPos(hwnd(), nullptr, static_cast<int>(at.x), static_cast<int>(at.y), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SettingsWindow::Fonts SettingsWindow::make_fonts(int dpi) {
+  return {ui::create_font(9, false, dpi), ui::create_font(9, true, dpi), ui::create_font(8, true, dpi)};
 }
 
 void SettingsWindow::make_controls(const SettingsValues& values, std::function<void()> cancel,

@@ -31,7 +31,7 @@ class ShownView final : public RootWindow::Listener {
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
-// The screen's work area, for the settings window to open in.
+// The test display's whole screen, for the settings window to open inside.
 constexpr ScreenRect WORK_AREA{0, 0, 1920, 1080};
 
 // Something a view shows where the layout put it, and whether what it shows fits there.
