@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/settings_save.h"
+#include "config/unicode.h"
 #include "desktop/addresses.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
@@ -11,6 +12,9 @@
 
 namespace marquell {
 namespace {
+
+// A text of the record as the views show it.
+std::wstring shown(const std::string& text) { return to_wide(text_for_display(text)); }
 
 std::int64_t countdown_start(const MachineConfig& config) {
   return config.safe_shutdown_delay_seconds > 0 ? config.safe_shutdown_delay_seconds
@@ -280,7 +284,7 @@ void Marquell::paint(HDC dc) {
 void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
-  MainViewContent content{to_wide(config().display_name), to_wide(config().role), accent_, is_startup_enabled(platform_),
+  MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
                           address_line_};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
@@ -331,7 +335,7 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
   std::vector<std::wstring> notes = old ? old->notes() : warning_notes();
   main_view_.reset();
   const bool guarded = policies().number(Policy::require_typed_name) == 1u;
-  WarningViewContent content{to_wide(config().display_name), to_wide(config().role), action, accent_,
+  WarningViewContent content{to_wide(config().display_name), shown(config().role), action, accent_,
                              to_wide(countdown_text(language_, widest_count)), std::move(notes),
                              guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : L""};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
@@ -413,8 +417,8 @@ void Marquell::open_settings() {
     return;
   }
   const ManagedFields managed = managed_settings_fields(policies());
-  SettingsValues values{to_wide(config().display_name), to_wide(config().hostname), to_wide(config().role),
-                        to_wide(config().purpose), to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
+  SettingsValues values{to_wide(config().display_name), to_wide(config().hostname), shown(config().role),
+                        shown(config().purpose), to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
                         config().start_with_windows, config().always_on_top, managed};
   settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), language_,
                                                      values, contrast_,
@@ -426,9 +430,14 @@ void Marquell::save_settings() {
   const SettingsWindow* window = settings_window();
   if (!window) return;
   const SettingsValues values = window->values();
-  const SettingsInput input{to_utf8(values.role), to_utf8(values.purpose), to_utf8(values.countdown),
-                            values.start_with_windows, values.always_on_top};
-  if (!keeper_.save(record_after_settings_save(user_config(), input, policies()))) {
+  // An entry left as it was shown keeps the user's own text, with whatever it shows as spaces.
+  const MachineConfig& own = user_config();
+  const auto edited_or_kept = [](const std::wstring& entry, const std::string& own_text) {
+    return entry == shown(own_text) ? own_text : to_utf8(entry);
+  };
+  const SettingsInput input{edited_or_kept(values.role, own.role), edited_or_kept(values.purpose, own.purpose),
+                            to_utf8(values.countdown), values.start_with_windows, values.always_on_top};
+  if (!keeper_.save(record_after_settings_save(own, input, policies()))) {
     // The change holds in memory; the window stays open with what the user typed and says why.
     apply_record_to_desktop();
     rebuild_view();

@@ -11,11 +11,14 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 from looks import ROLE_BAND
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+import font_links  # noqa: E402
 
 PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
@@ -325,9 +328,10 @@ class Session:
             shutil.copyfile(STUB, shutdown)
         elif os.path.exists(shutdown):
             os.remove(shutdown)
-        # One import sets the DPI and clears any policy and logon launcher an interrupted earlier run
-        # left in the prefix. Without a window manager, Wine waits two seconds for one at every close
-        # of a framed window; unmanaged windows close at once and get their frame from Wine.
+        # One import sets the DPI and the fonts "Segoe UI" is drawn with, and clears any policy and
+        # logon launcher an interrupted earlier run left in the prefix. Without a window manager, Wine
+        # waits two seconds for one at every close of a framed window; unmanaged windows close at once
+        # and get their frame from Wine.
         for script in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming", "Microsoft",
                                              "Windows", "Start Menu", "Programs", "StartUp", SCRIPT_LAUNCHER)):
             os.remove(script)
@@ -341,7 +345,7 @@ class Session:
                        f'[{RUN_KEY}]\n"{RUN_VALUE}"=-\n\n'
                        f'[{STARTUP_APPROVED_KEY}]\n"{RUN_VALUE}"=-\n\n'
                        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
-                       f'"LogPixels"=dword:{self.dpi:08x}\n')
+                       f'"LogPixels"=dword:{self.dpi:08x}\n\n' + font_links.registry_text())
         # Now and then Wine's reg fails at once on a busy machine; what it said is kept for the error.
         for _ in range(3):
             done = self.wine("reg", "import", f"C:\\{PROFILE}\\session.reg")

@@ -3,6 +3,7 @@
 
 WINE_SESSION_PREFIXES=()
 WINE_SESSION_PREFIX_FOLDERS=()
+WINE_SESSION_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WINE_SESSION_XVFB_PID=""
 
 wine_env() {
@@ -38,6 +39,9 @@ wine_session_prefix() {
     WINEPREFIX="$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     WINEPREFIX="$prefix" wineserver -w
   fi
+  # At every start, so that an older prefix gets them too: the fonts "Segoe UI" is drawn with.
+  python3 "$WINE_SESSION_DIR/font_links.py" "$prefix/drive_c/font-links.reg"
+  WINEPREFIX="$prefix" wine reg import 'C:\font-links.reg' >/dev/null 2>&1
 }
 
 # Every prefix in this folder at the end of the session, also those the tests made, is ended too.
