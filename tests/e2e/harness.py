@@ -29,6 +29,9 @@ SCREENSHOTS = os.environ.get("MARQUELL_SCREENSHOTS", tempfile.gettempdir())
 TITLE = "Tavrolen Marquell"
 SETTINGS_TITLE = "Machine Widget Settings"
 RELOAD_INTERVAL = 10  # seconds between the widget's reloads of its file
+# An edit shown within this many seconds was shown by the folder watch, not by the next reload; the
+# margin is for a busy machine, not the widget's own time (about half a second).
+SOON = RELOAD_INTERVAL / 2
 PROFILE = "marquell-e2e"  # C:\marquell-e2e holds the test's LOCALAPPDATA, APPDATA and the stub's log
 RUN_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run"
 STARTUP_APPROVED_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
