@@ -9,13 +9,19 @@
 #include "app/status.h"
 #include "config/json.h"
 #include "config/config_store.h"
+#include "desktop/package_steps.h"
+#include "desktop/startup_launcher.h"
 #include "platform/win32_event_log.h"
 #include "platform/win32_process.h"
 #include "widget/marquell.h"
+#include "widget/package_end.h"
 #include "widget/single_instance.h"
 #include "widget/ui/timer_scheduler.h"
 
 namespace {
+
+// How long the package waits for the widgets of every session to end, as --quit waits for one.
+constexpr std::chrono::seconds PACKAGE_END_WAIT{30};
 
 int run_widget(marquell::Platform& platform, const marquell::Language& language) {
   const auto guard = marquell::InstanceGuard::claim();
@@ -27,6 +33,7 @@ int run_widget(marquell::Platform& platform, const marquell::Language& language)
       return marquell::EXIT_DONE;
     }
   }
+  marquell::take_ended_by_package(platform);  // a widget that runs waits for nothing
   platform.create_folders(marquell::locate_config(platform).folder);
   marquell::ui::WaitList waits;
   const auto root = marquell::ui::make_window<marquell::RootWindow>();
@@ -34,7 +41,21 @@ int run_widget(marquell::Platform& platform, const marquell::Language& language)
   if (!root || !scheduler) return marquell::EXIT_FAILED;
   marquell::SystemEventLog events(platform);
   marquell::Marquell widget(*root, platform, *scheduler, events, language);
+  const marquell::PackageEndWatch package_end(*scheduler, platform, root->hwnd());
   return marquell::ui::run_message_loop(root->hwnd(), waits, [&widget] { widget.abort_action(); });
+}
+
+int exit_code(marquell::PackageEndResult result) {
+  switch (result) {
+    case marquell::PackageEndResult::ended:
+      return marquell::EXIT_DONE;
+    case marquell::PackageEndResult::none_running:
+      return marquell::EXIT_NOT_RUNNING;
+    case marquell::PackageEndResult::still_running:
+    case marquell::PackageEndResult::not_allowed:
+      break;
+  }
+  return marquell::EXIT_FAILED;
 }
 
 // --status: reads, changes nothing.
@@ -83,6 +104,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       return run_first_logon(platform);
     case Command::status:
       return print_status(platform, language, command_line.json);
+    case Command::remove_launcher:
+      return remove_launcher(platform) ? EXIT_DONE : EXIT_FAILED;
+    case Command::end_all:
+      return exit_code(end_every_widget(PACKAGE_END_WAIT));
+    case Command::resume_all:
+      return resume_every_widget(platform) ? EXIT_DONE : EXIT_FAILED;
+    case Command::resume:
+      return take_ended_by_package(platform) ? run_widget(platform, language) : EXIT_NOT_RUNNING;
     case Command::version:
       write_to_console(ConsoleStream::output, version_text(language));
       return EXIT_DONE;

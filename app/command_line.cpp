@@ -9,11 +9,15 @@
 namespace marquell {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 8> OPTIONS = {{
+constexpr std::array<std::pair<std::string_view, Command>, 12> OPTIONS = {{
     {"--quit", Command::quit},
     {"--status", Command::status},
     {"--remove-startup", Command::remove_startup},
     {"--first-logon", Command::first_logon},
+    {"--remove-launcher", Command::remove_launcher},
+    {"--end-all", Command::end_all},
+    {"--resume-all", Command::resume_all},
+    {"--resume", Command::resume},
     {"--version", Command::version},
     {"--help", Command::help},
     {"-h", Command::help},

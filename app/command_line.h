@@ -10,7 +10,21 @@
 
 namespace marquell {
 
-enum class Command { run_widget, quit, remove_startup, first_logon, status, version, help, unknown_option };
+enum class Command {
+  run_widget,
+  quit,
+  remove_startup,
+  first_logon,
+  status,
+  // The package's steps: as the user who uninstalls, and as SYSTEM around a change of files.
+  remove_launcher,
+  end_all,
+  resume_all,
+  resume,
+  version,
+  help,
+  unknown_option,
+};
 
 struct CommandLine {
   Command command = Command::run_widget;

@@ -56,10 +56,12 @@ void put_text(JsonValue& object, std::string_view key, std::string_view text) {
 }
 void put_flag(JsonValue& object, std::string_view key, bool flag) { object.set(key, JsonValue(flag)); }
 
+// A REG_SZ or a REG_DWORD; any other value reads as null.
 JsonValue registry_json(const std::optional<RegistryValue>& value) {
   if (!value) return nullptr;
-  if (type_of(*value) == RegistryType::text) return std::get<std::string>(*value);
-  return static_cast<std::int64_t>(std::get<std::uint32_t>(*value));
+  if (const auto* text = std::get_if<std::string>(&*value)) return *text;
+  if (const auto* number = std::get_if<std::uint32_t>(&*value)) return static_cast<std::int64_t>(*number);
+  return nullptr;
 }
 
 // What the person reads for each word of the JSON.

@@ -101,6 +101,8 @@ void AuditLog::settings_file_usable(std::string_view path) {
 }
 
 void SettingsFileHealth::loaded(const LoadedConfig& loaded) {
+  // A file that does not parse and may still be being written: nothing is known yet.
+  if (loaded.unparsed) return;
   const bool was_troubled = troubled();
   if (!loaded.read) {
     if (!held_) log_.settings_file_held(location_.file);

@@ -11,7 +11,8 @@ ConfigLocation locate_config(const Platform& platform) {
                                ? *local_app_data
                                : join_path(join_path(platform.home_folder(), "AppData"), "Local");
   ConfigLocation location;
-  location.folder = join_path(join_path(base, "Tavrolen"), "Marquell");
+  location.parent_folder = join_path(base, "Tavrolen");
+  location.folder = join_path(location.parent_folder, "Marquell");
   location.file = join_path(location.folder, CONFIG_FILE_NAME);
   location.refused_copy = join_path(location.folder, REFUSED_FILE_NAME);
   return location;
@@ -47,7 +48,13 @@ void ConfigStore::remove_leftover_files() {
   }
 }
 
-LoadedConfig ConfigStore::load_config() {
+LoadedConfig ConfigStore::load_config() { return load(true, std::nullopt); }
+
+LoadedConfig ConfigStore::load_settled_config(std::optional<std::string_view> settled) {
+  return load(false, settled);
+}
+
+LoadedConfig ConfigStore::load(bool refuse_any, std::optional<std::string_view> settled) {
   const std::string hostname = detect_machine_name(platform_);
   LoadedConfig loaded;
   platform_.create_folders(location_.folder);
@@ -58,6 +65,12 @@ LoadedConfig ConfigStore::load_config() {
   }
   const auto parsed =
       file.status == FileContent::Status::read ? parse_config_file(file.bytes) : std::nullopt;
+  if (file.status == FileContent::Status::read && !parsed && !refuse_any && file.bytes != settled) {
+    loaded.config = normalize_config(JsonValue(JsonObject{}), hostname);
+    loaded.unparsed = file.bytes;
+    last_content_ = file;
+    return loaded;
+  }
   loaded.config = normalize_config(parsed ? *parsed : JsonValue(JsonObject{}), hostname);
   loaded.read = true;
   loaded.changed = last_record_ != loaded.config;

@@ -22,6 +22,7 @@ inline constexpr std::size_t MAX_CONFIG_FILE_BYTES = 16 * 1024 * 1024;
 
 // APP_DIR (also the configuration folder), CONFIG_FILE and the refused file's copy.
 struct ConfigLocation {
+  std::string parent_folder;  // the folder that holds APP_DIR
   std::string folder;
   std::string file;
   std::string refused_copy;
@@ -53,6 +54,9 @@ struct LoadedConfig {
   // A file that does not parse (or is too large to keep): kept as the refused copy and replaced by
   // the defaults, or left as it is (its copy or the defaults could not be written).
   enum class Refusal { none, kept, left } refusal = Refusal::none;
+  // The bytes of a file that does not parse and was left as it is (see load_settled_config); `read`
+  // is false then.
+  std::optional<std::string> unparsed;
 };
 
 class ConfigStore {
@@ -69,6 +73,10 @@ class ConfigStore {
   // a missing file gives the detected defaults. A file that does not parse gives the defaults too:
   // its bytes are kept as the refused copy first, and when they cannot be kept it is not replaced.
   LoadedConfig load_config();
+  // As load_config, but a file that does not parse is refused only when it holds `settled`, bytes
+  // that the caller has seen it hold for a while. Any other such file may be in the middle of being
+  // written: nothing is written, and its bytes come back in `unparsed`.
+  LoadedConfig load_settled_config(std::optional<std::string_view> settled);
   // Normalizes `config` and replaces the file with it; false when the folder or file cannot be
   // written, or the file has not been read yet, in which case the file keeps its content.
   [[nodiscard]] bool save_config(const MachineConfig& config);
@@ -76,6 +84,8 @@ class ConfigStore {
   bool file_changed_meanwhile() const;
 
  private:
+  // A file that does not parse is refused when `refuse_any`, or when it holds `settled`.
+  LoadedConfig load(bool refuse_any, std::optional<std::string_view> settled);
   bool keep_refused_file(const FileContent& refused);
 
   Platform& platform_;

@@ -42,15 +42,26 @@ PolicyValues read_policies(const Platform& platform) {
 }
 
 MachineConfig apply_policies(MachineConfig config, const PolicyValues& policies) {
-  if (auto role = policies.text(Policy::role)) config.role = *role;
-  if (auto purpose = policies.text(Policy::purpose)) config.purpose = *purpose;
-  if (auto accent = policies.text(Policy::accent)) {
-    config.accent_mode = AccentMode::manual;
-    config.accent = normalize_accent_value(JsonValue(*accent));
+  for (const PolicyDefinition& policy : POLICIES) {
+    const auto& value = policies.value(policy.policy);
+    if (value && policy.record_field.apply) policy.record_field.apply(config, *value);
   }
-  if (auto seconds = policies.number(Policy::countdown_seconds)) config.safe_shutdown_delay_seconds = *seconds;
-  if (auto on_top = policies.number(Policy::always_on_top)) config.always_on_top = *on_top == 1;
   return config;
+}
+
+ManagedFields managed_settings_fields(const PolicyValues& policies) {
+  ManagedFields managed;
+  for (const PolicyDefinition& policy : POLICIES) {
+    if (policy.settings_field && policies.is_set(policy.policy)) managed.add(*policy.settings_field);
+  }
+  return managed;
+}
+
+MachineConfig keep_users_managed_fields(MachineConfig record, const MachineConfig& users, const PolicyValues& policies) {
+  for (const PolicyDefinition& policy : POLICIES) {
+    if (policies.is_set(policy.policy) && policy.record_field.keep_users) policy.record_field.keep_users(record, users);
+  }
+  return record;
 }
 
 }  // namespace marquell

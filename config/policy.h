@@ -4,6 +4,7 @@
 // a value of the wrong type or out of range counts as not set.
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -27,23 +28,75 @@ enum class PolicyFormat {
   number,  // REG_DWORD from `minimum` to `maximum`
 };
 
+// The fields of the settings window that a policy can set: shown read-only there, and kept as the
+// user had them by Save.
+enum class SettingsField { role, purpose, countdown, always_on_top };
+
+// The record's field that an accepted value stands in for, and how the user's own value of it comes
+// back; both null for a value that is not in the record.
+struct RecordField {
+  void (*apply)(MachineConfig& record, const RegistryValue& value) = nullptr;
+  void (*keep_users)(MachineConfig& record, const MachineConfig& users) = nullptr;
+};
+
+template <auto field>
+void keep_users_field(MachineConfig& record, const MachineConfig& users) {
+  record.*field = users.*field;
+}
+
+template <auto field>
+constexpr RecordField text_field() {
+  return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::string>(value); },
+          keep_users_field<field>};
+}
+
+template <auto field>
+constexpr RecordField number_field() {
+  return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::uint32_t>(value); },
+          keep_users_field<field>};
+}
+
+template <auto field>
+constexpr RecordField switch_field() {
+  return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::uint32_t>(value) == 1; },
+          keep_users_field<field>};
+}
+
+// A manual accent in the policy's colour: accent_mode and accent both.
+inline constexpr RecordField ACCENT_FIELD{
+    [](MachineConfig& record, const RegistryValue& value) {
+      record.accent_mode = AccentMode::manual;
+      record.accent = normalize_accent_value(JsonValue(std::get<std::string>(value)));
+    },
+    [](MachineConfig& record, const MachineConfig& users) {
+      record.accent_mode = users.accent_mode;
+      record.accent = users.accent;
+    }};
+
 struct PolicyDefinition {
   Policy policy;
   std::string_view name;  // the registry value's name
   PolicyFormat format;
   std::uint32_t minimum = 0;
   std::uint32_t maximum = 0;
+  RecordField record_field = {};
+  std::optional<SettingsField> settings_field = std::nullopt;
 };
 
-// Every policy value the widget reads. policy/Marquell.admx offers exactly these.
+// Every policy value the widget reads, and what it sets. policy/Marquell.admx offers exactly these.
 inline constexpr PolicyDefinition POLICIES[] = {
-    {.policy = Policy::role, .name = "Role", .format = PolicyFormat::text, .maximum = 255},
-    {.policy = Policy::purpose, .name = "Purpose", .format = PolicyFormat::text, .maximum = 255},
-    {.policy = Policy::accent, .name = "Accent", .format = PolicyFormat::colour, .maximum = 32},
+    {.policy = Policy::role, .name = "Role", .format = PolicyFormat::text, .maximum = 255,
+     .record_field = text_field<&MachineConfig::role>(), .settings_field = SettingsField::role},
+    {.policy = Policy::purpose, .name = "Purpose", .format = PolicyFormat::text, .maximum = 255,
+     .record_field = text_field<&MachineConfig::purpose>(), .settings_field = SettingsField::purpose},
+    {.policy = Policy::accent, .name = "Accent", .format = PolicyFormat::colour, .maximum = 32,
+     .record_field = ACCENT_FIELD},
     {.policy = Policy::countdown_seconds, .name = "CountdownSeconds", .format = PolicyFormat::number, .minimum = 1,
-     .maximum = 86400},
+     .maximum = 86400, .record_field = number_field<&MachineConfig::safe_shutdown_delay_seconds>(),
+     .settings_field = SettingsField::countdown},
     {.policy = Policy::always_on_top, .name = "AlwaysOnTop", .format = PolicyFormat::number, .minimum = 0,
-     .maximum = 1},
+     .maximum = 1, .record_field = switch_field<&MachineConfig::always_on_top>(),
+     .settings_field = SettingsField::always_on_top},
     // The power warning's count and CONFIRM wait until the machine's name is typed.
     {.policy = Policy::require_typed_name, .name = "RequireTypedName", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 1},
@@ -70,6 +123,7 @@ constexpr RegistryType registry_type(PolicyFormat format) {
 class PolicyValues {
  public:
   bool is_set(Policy policy) const { return values_[static_cast<std::size_t>(policy)].has_value(); }
+  const std::optional<RegistryValue>& value(Policy policy) const { return values_[static_cast<std::size_t>(policy)]; }
   std::optional<std::string> text(Policy policy) const;
   std::optional<std::uint32_t> number(Policy policy) const;
   void set(Policy policy, RegistryValue value) { values_[static_cast<std::size_t>(policy)] = std::move(value); }
@@ -89,5 +143,25 @@ bool is_acceptable(const PolicyDefinition& policy, const RegistryValue& value);
 PolicyValues read_policies(const Platform& platform);
 // `config` with the policy values in place of its own: the record the widget runs on.
 MachineConfig apply_policies(MachineConfig config, const PolicyValues& policies);
+
+// The settings window's fields that the policies in force set.
+class ManagedFields {
+ public:
+  ManagedFields() = default;
+  ManagedFields(std::initializer_list<SettingsField> fields) {
+    for (const SettingsField field : fields) add(field);
+  }
+  bool contains(SettingsField field) const { return (fields_ >> static_cast<unsigned>(field)) & 1u; }
+  void add(SettingsField field) { fields_ |= 1u << static_cast<unsigned>(field); }
+
+  friend bool operator==(const ManagedFields&, const ManagedFields&) = default;
+
+ private:
+  unsigned fields_ = 0;
+};
+
+ManagedFields managed_settings_fields(const PolicyValues& policies);
+// `record` with the user's own value back in every field that a policy in force sets.
+MachineConfig keep_users_managed_fields(MachineConfig record, const MachineConfig& users, const PolicyValues& policies);
 
 }  // namespace marquell

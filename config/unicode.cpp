@@ -153,4 +153,28 @@ std::string map_case(std::string_view text, Mapping mapping) {
 std::string to_upper(std::string_view text) { return map_case(text, capital_of); }
 std::string to_lower(std::string_view text) { return map_case(text, small_of); }
 
+namespace {
+
+bool is_shown_as_space(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+std::string text_for_display(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = next_code_point(text, pos);
+    if (is_shown_as_space(c)) {
+      shown += ' ';
+    } else {
+      shown.append(text.substr(start, pos - start));
+    }
+  }
+  return shown;
+}
+
 }  // namespace marquell

@@ -1,88 +1,125 @@
 #include "desktop/startup_launcher.h"
 
-#include <algorithm>
-
 #include "config/config_store.h"
 #include "config/unicode.h"
 
 namespace marquell {
+namespace {
 
-std::optional<std::string> get_startup_folder(const Platform& platform) {
-  const auto app_data = platform.environment_variable("APPDATA");
-  if (!app_data || app_data->empty()) return std::nullopt;
-  std::string folder = *app_data;
-  for (std::string_view part : {"Microsoft", "Windows", "Start Menu", "Programs", "Startup"}) {
-    folder = join_path(folder, part);
-  }
-  return folder;
+constexpr std::size_t APPROVAL_SIZE = 12;
+constexpr std::uint8_t APPROVAL_DISABLED_BIT = 0x01;
+constexpr std::uint8_t APPROVAL_ENABLED = 0x02;
+// The script is two short lines and a path: anything larger is not ours.
+constexpr std::size_t MAX_SCRIPT_BYTES = 64 * 1024;
+
+std::optional<std::string> run_value(const Platform& platform) {
+  const auto value = platform.read_registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME, RegistryType::text);
+  if (!value) return std::nullopt;
+  return std::get<std::string>(*value);
 }
 
-std::string startup_launcher_text(std::string_view exe_path) {
-  std::string text = "Set shell = CreateObject(\"WScript.Shell\")";
-  text += TEXT_LINE_ENDING;
-  text += "shell.Run \"\"\"";
-  text += exe_path;
-  text += "\"\"\", 0, False";
-  text += TEXT_LINE_ENDING;
-  return text;
+bool disabled_in_task_manager(const Platform& platform) {
+  const auto approval = platform.read_registry_value(RegistryHive::current_user, STARTUP_APPROVED_KEY, RUN_VALUE_NAME,
+                                                     RegistryType::binary);
+  return approval && is_disabled_by_user(std::get<RegistryBytes>(*approval));
 }
 
-std::string encode_launcher_script(std::string_view text, const std::optional<std::string>& ansi) {
-  const bool is_ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (is_ascii) return std::string(text);
-  if (ansi) return *ansi;
-  std::string utf16 = "\xFF\xFE";
-  const auto append_unit = [&](char32_t unit) {
-    utf16 += static_cast<char>(unit & 0xFF);
-    utf16 += static_cast<char>(unit >> 8);
-  };
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t cp = next_code_point(text, pos);
-    if (cp > 0xFFFF) {
-      append_unit(0xD800 + ((cp - 0x10000) >> 10));
-      append_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      append_unit(cp);
-    }
+}  // namespace
+
+std::string startup_command(std::string_view exe_path) { return "\"" + std::string(exe_path) + "\""; }
+
+bool is_disabled_by_user(const RegistryBytes& approval) {
+  return !approval.empty() && (approval[0] & APPROVAL_DISABLED_BIT);
+}
+
+RegistryBytes approval_enabled(const RegistryBytes& approval) {
+  RegistryBytes enabled(APPROVAL_SIZE, 0);
+  enabled[0] = APPROVAL_ENABLED;
+  if (approval.size() < APPROVAL_SIZE) return enabled;
+  // The flags word kept without the disabled bit; the time of disabling cleared.
+  for (std::size_t i = 0; i < 4; ++i) enabled[i] = approval[i];
+  enabled[0] &= static_cast<std::uint8_t>(~APPROVAL_DISABLED_BIT);
+  enabled.resize(approval.size(), 0);
+  return enabled;
+}
+
+bool is_script_launcher(std::string_view bytes) {
+  std::string decoded;
+  if (bytes.starts_with("\xFF\xFE")) {
+    auto text = utf16_to_utf8(bytes.substr(2), false);
+    if (!text) return false;
+    decoded = std::move(*text);
+    bytes = decoded;
   }
-  return utf16;
+  const std::string head =
+      "Set shell = CreateObject(\"WScript.Shell\")" + std::string(TEXT_LINE_ENDING) + "shell.Run \"\"\"";
+  const std::string tail = "\"\"\", 0, False" + std::string(TEXT_LINE_ENDING);
+  if (bytes.size() <= head.size() + tail.size() || !bytes.starts_with(head) || !bytes.ends_with(tail)) return false;
+  const std::string_view path = bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
+  return path.find_first_of("\"\r\n") == std::string_view::npos;
 }
 
 bool set_start_with_windows(Platform& platform, bool enabled) {
-  const auto folder = get_startup_folder(platform);
-  if (!folder) return false;
-  const bool folder_ready = platform.create_folders(*folder);
-  const std::string launcher = join_path(*folder, STARTUP_LINK_NAME);
-  if (enabled) {
-    const std::string text = startup_launcher_text(platform.executable_path());
-    const std::string script = encode_launcher_script(text, platform.encode_ansi(text));
-    // Every start switches the launcher on: one that holds the script already is not written again.
-    const FileContent present = platform.read_file(launcher, script.size());
-    if (present.status == FileContent::Status::read && present.bytes == script) return true;
-    if (!folder_ready || !platform.replace_file(launcher, script)) return false;
-    return platform.file_exists(launcher);
+  if (!enabled) {
+    const bool approval_gone =
+        platform.delete_registry_value(RegistryHive::current_user, STARTUP_APPROVED_KEY, RUN_VALUE_NAME);
+    return platform.delete_registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME) && approval_gone;
   }
-  if (platform.file_exists(launcher)) platform.delete_file(launcher);
-  return !platform.file_exists(launcher);
+  const std::string command = startup_command(platform.executable_path());
+  // Every start switches the launcher on: a value that holds the command already is not written again.
+  if (run_value(platform) == command) return true;
+  return platform.write_registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME, command,
+                                       RegistryLifetime::kept) &&
+         run_value(platform) == command;
+}
+
+bool switch_start_with_windows(Platform& platform, bool enabled) {
+  if (!set_start_with_windows(platform, enabled)) return false;
+  if (!enabled) return true;
+  const auto approval = platform.read_registry_value(RegistryHive::current_user, STARTUP_APPROVED_KEY, RUN_VALUE_NAME,
+                                                     RegistryType::binary);
+  if (!approval || !is_disabled_by_user(std::get<RegistryBytes>(*approval))) return true;
+  return platform.write_registry_value(RegistryHive::current_user, STARTUP_APPROVED_KEY, RUN_VALUE_NAME,
+                                       approval_enabled(std::get<RegistryBytes>(*approval)), RegistryLifetime::kept) &&
+         !disabled_in_task_manager(platform);
 }
 
 bool is_startup_enabled(const Platform& platform) {
-  const auto folder = get_startup_folder(platform);
-  return folder && platform.file_exists(join_path(*folder, STARTUP_LINK_NAME));
+  return run_value(platform) == startup_command(platform.executable_path()) && !disabled_in_task_manager(platform);
+}
+
+bool retire_script_launcher(Platform& platform, bool start_with_windows) {
+  const auto folder = platform.startup_folder();
+  if (!folder) return true;
+  const std::string script = join_path(*folder, STARTUP_LINK_NAME);
+  const FileContent content = platform.read_file(script, MAX_SCRIPT_BYTES);
+  if (content.status != FileContent::Status::read || !is_script_launcher(content.bytes)) return true;
+  // The Run value first: a script that stays where its replacement cannot be written still starts the widget.
+  if (start_with_windows && !set_start_with_windows(platform, true)) return false;
+  return platform.delete_file(script) && !platform.file_exists(script);
 }
 
 bool apply_recorded_start_at_first_logon(Platform& platform) {
   ConfigStore store(platform);
-  return !store.load_config().config.start_with_windows || set_start_with_windows(platform, true);
+  const bool start = store.load_config().config.start_with_windows;
+  const bool retired = retire_script_launcher(platform, start);
+  return (!start || set_start_with_windows(platform, true)) && retired;
 }
 
 bool remove_startup(Platform& platform) {
-  const bool launcher_gone = !get_startup_folder(platform) || set_start_with_windows(platform, false);
+  const bool script_gone = retire_script_launcher(platform, false);
+  const bool launcher_gone = set_start_with_windows(platform, false) && script_gone;
   ConfigStore store(platform);
   if (!platform.file_exists(store.location().file)) return launcher_gone;
   MachineConfig config = store.load_config().config;
   config.start_with_windows = false;
   return store.save_config(config) && launcher_gone;
+}
+
+bool remove_launcher(Platform& platform) {
+  const bool script_gone = retire_script_launcher(platform, false);
+  const bool launcher_gone = set_start_with_windows(platform, false) && script_gone;
+  return platform.delete_registry_key(RegistryHive::current_user, ACTIVE_SETUP_KEY) && launcher_gone;
 }
 
 }  // namespace marquell

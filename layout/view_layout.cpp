@@ -128,7 +128,7 @@ int entry_width(int dpi, int characters, int digit_width) { return characters * 
 SettingsLayout layout_settings(int dpi, const SettingsMeasures& measures) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const auto& [text_height, label_width, control_widths, check_boxes, check_box_note, cancel, save,
-               write_failure_height] = measures;
+               write_failure_height, controls, entry_text_inset] = measures;
   // Two columns: labels with 12 to their right, controls stretched over the second column.
   const int line_height = text_height + px(4);
   const int control_width =
@@ -140,8 +140,17 @@ SettingsLayout layout_settings(int dpi, const SettingsMeasures& measures) {
   SettingsLayout layout;
   int y = px(12);
   for (std::size_t i = 0; i < control_widths.size(); ++i) {
+    const SettingsControl control = i < controls.size() ? controls[i] : SettingsControl::entry;
+    const int control_left = second_column + (control == SettingsControl::entry ? 0 : entry_text_inset);
+    if (control == SettingsControl::note) {
+      // Right under the field above it, clear of the entry's frame: nearer to it than to the next row.
+      const int top = y - pad + px(2);
+      layout.rows.push_back({{left, top, left + label_width, top}, {control_left, top, right, top + line_height}});
+      y += line_height + px(2);
+      continue;
+    }
     layout.rows.push_back({{left, y + pad, left + label_width, y + pad + line_height},
-                           {second_column, y + pad, right, y + pad + line_height}});
+                           {control_left, y + pad, right, y + pad + line_height}});
     y += line_height + 2 * pad;
   }
   for (int i = 0; i < check_boxes; ++i) {

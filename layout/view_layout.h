@@ -109,6 +109,8 @@ Box wrapped_text_box(Box band, int dpi);
 // The settings window's entry for `characters` digits in the label font.
 int entry_width(int dpi, int characters, int digit_width);
 
+enum class SettingsControl { entry, value, note };
+
 // The settings window's texts and controls as measured.
 struct SettingsMeasures {
   // The taller of the two fonts' lines, and the widest label.
@@ -122,6 +124,10 @@ struct SettingsMeasures {
   Extent cancel, save;
   // The height of the line that says the settings could not be written, while it shows.
   std::optional<int> write_failure_height;
+  // What each row's control is (an entry where none is said). A value or a note starts where an
+  // entry's text does, `entry_text_inset` into the column; a note stands right under its field.
+  std::vector<SettingsControl> controls = {};
+  int entry_text_inset = 0;
 };
 
 struct SettingsLayout {

@@ -24,12 +24,15 @@ std::string join_path(std::string_view folder, std::string_view name);
 std::string quoted_command_line(std::string_view program, std::string_view arguments);
 
 enum class RegistryHive { local_machine, current_user };
-enum class RegistryType { text, dword };  // REG_SZ, REG_DWORD
-// A REG_SZ as UTF-8, or a REG_DWORD.
-using RegistryValue = std::variant<std::string, std::uint32_t>;
+enum class RegistryLifetime { kept, until_sign_out };
+enum class RegistryType { text, dword, binary };  // REG_SZ, REG_DWORD, REG_BINARY
+using RegistryBytes = std::vector<std::uint8_t>;
+// A REG_SZ as UTF-8, a REG_DWORD or a REG_BINARY.
+using RegistryValue = std::variant<std::string, std::uint32_t, RegistryBytes>;
 
 inline RegistryType type_of(const RegistryValue& value) {
-  return std::holds_alternative<std::string>(value) ? RegistryType::text : RegistryType::dword;
+  if (std::holds_alternative<std::string>(value)) return RegistryType::text;
+  return std::holds_alternative<std::uint32_t>(value) ? RegistryType::dword : RegistryType::binary;
 }
 
 // An operating-system object that the event loop can wait on: a HANDLE on Windows.
@@ -50,6 +53,21 @@ struct ProcessStart {
   std::unique_ptr<StartedProcess> process;
   std::uint32_t error = 0;
 };
+
+// Tells, through a handle that the event loop waits on, of changes in one folder.
+class FolderWatch {
+ public:
+  virtual ~FolderWatch() = default;
+  // Signalled at a change.
+  virtual WaitHandle wait_handle() const = 0;
+  // After a signal, waits for the next change; false when the folder can no longer be watched
+  // through this watch (it was deleted).
+  virtual bool watch_on() = 0;
+};
+
+// What a folder watch tells of: the files in the folder (made, deleted, renamed, written, grown), or
+// the folders in it (made, deleted, renamed).
+enum class FolderChanges { files, folders };
 
 // The machine's network addresses, and a handle the event loop can wait on for their change.
 class NetworkAddresses {
@@ -94,6 +112,15 @@ class Platform {
   // none when there is no such value.
   virtual std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                          std::string_view name) const = 0;
+  // Sets the value `name` under `key` (created when missing), replacing a value of any type. With
+  // `until_sign_out`, a key made here (the last part of `key`) is volatile: it goes with everything
+  // in it when the user signs out.
+  virtual bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
+                                    const RegistryValue& value, RegistryLifetime lifetime) = 0;
+  // Deletes the value `name` under `key`, of whatever type; true when there is none afterwards.
+  virtual bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) = 0;
+  // Deletes `key` with everything below it; true when there is none afterwards.
+  virtual bool delete_registry_key(RegistryHive hive, std::string_view key) = 0;
   // Whether Windows' high-contrast mode is on (SPI_GETHIGHCONTRAST).
   virtual bool high_contrast() const = 0;
   virtual std::string executable_path() const = 0;
@@ -103,20 +130,29 @@ class Platform {
   virtual ProcessStart start_process(const std::string& program, const std::string& arguments) = 0;
   // The system's own text for an error code, such as "Access is denied."; none when it has none.
   virtual std::optional<std::string> error_text(std::uint32_t code) const = 0;
-  // The text in the system's ANSI code page, or none when that code page cannot represent it.
-  virtual std::optional<std::string> encode_ansi(std::string_view text) const = 0;
+  // The user's Startup folder as the shell knows it (FOLDERID_Startup, also when redirected); none
+  // when it does not exist or the system has none.
+  virtual std::optional<std::string> startup_folder() const = 0;
   // The user name of each other session on this machine with a user signed in, active or
   // disconnected.
   virtual std::vector<std::string> other_session_users() const = 0;
-  // The signed-in user, as DOMAIN\name; and the session this process runs in.
+  // The signed-in user, as DOMAIN\name.
   virtual std::string user_name() const = 0;
-  virtual std::uint32_t session_id() const = 0;
   // One line for developers and support: "Marquell: " and `text` in the system's debug output,
   // which debuggers and debug-output viewers show. For failures that nothing else reports.
   virtual void trace(std::string_view text) const = 0;
   // When this program runs in a remote session, the name of the client it is connected from
   // (empty when the system gives none); none on the machine's own console.
   virtual std::optional<std::string> remote_client_name() const = 0;
+  // The Terminal Services session this process runs in.
+  virtual std::uint32_t session_id() const = 0;
+  // The sessions on this machine with a user signed in, active or disconnected, this one included.
+  virtual std::vector<std::uint32_t> user_sessions() const = 0;
+  // Starts `program` (a full path) with `arguments` in `session` as the user signed in there: with
+  // that user's token and environment, on the session's interactive desktop, without waiting. Only
+  // SYSTEM may. 0, or the system's error code.
+  virtual std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                                      const std::string& arguments) = 0;
   // The addresses, and the system's library for them, loaded here rather than at start.
   virtual std::unique_ptr<NetworkAddresses> open_network_addresses() = 0;
 
@@ -136,6 +172,9 @@ class Platform {
   virtual std::vector<std::string> list_files(const std::string& folder) const = 0;
   // Whether the process with this id runs, also when it is another user's.
   virtual bool process_running(std::uint32_t process_id) const = 0;
+  // Watches `folder` itself, not its subfolders, wherever it is moved to; none when it cannot be
+  // watched (it does not exist, or the system has no such watch).
+  virtual std::unique_ptr<FolderWatch> watch_folder(const std::string& folder, FolderChanges changes) = 0;
 };
 
 // The operating system this program was built for.
@@ -149,17 +188,24 @@ class SystemPlatform : public Platform {
                                                    RegistryType type) const override;
   std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                  std::string_view name) const override;
+  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,
+                            RegistryLifetime lifetime) override;
+  bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override;
+  bool delete_registry_key(RegistryHive hive, std::string_view key) override;
   bool high_contrast() const override;
   std::string executable_path() const override;
   std::string system_folder() const override;
   ProcessStart start_process(const std::string& program, const std::string& arguments) override;
   std::optional<std::string> error_text(std::uint32_t code) const override;
-  std::optional<std::string> encode_ansi(std::string_view text) const override;
+  std::optional<std::string> startup_folder() const override;
   std::vector<std::string> other_session_users() const override;
   std::string user_name() const override;
-  std::uint32_t session_id() const override;
   void trace(std::string_view text) const override;
   std::optional<std::string> remote_client_name() const override;
+  std::uint32_t session_id() const override;
+  std::vector<std::uint32_t> user_sessions() const override;
+  std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                              const std::string& arguments) override;
   std::unique_ptr<NetworkAddresses> open_network_addresses() override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;
@@ -169,6 +215,7 @@ class SystemPlatform : public Platform {
   bool delete_file(const std::string& path) override;
   std::vector<std::string> list_files(const std::string& folder) const override;
   bool process_running(std::uint32_t process_id) const override;
+  std::unique_ptr<FolderWatch> watch_folder(const std::string& folder, FolderChanges changes) override;
 };
 
 }  // namespace marquell

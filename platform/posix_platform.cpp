@@ -1,5 +1,5 @@
-// The native build's operating system: no registry, no ANSI code page, no Windows system folder and
-// no other sessions.
+// The native build's operating system: no registry, no Startup folder, no Windows system folder and
+// no sessions.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -77,6 +77,13 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive, std
                                                                std::string_view) const {
   return std::nullopt;
 }
+bool SystemPlatform::write_registry_value(RegistryHive, std::string_view, std::string_view, const RegistryValue&,
+                                          RegistryLifetime) {
+  return false;
+}
+// Without a registry no value is there to begin with.
+bool SystemPlatform::delete_registry_value(RegistryHive, std::string_view, std::string_view) { return true; }
+bool SystemPlatform::delete_registry_key(RegistryHive, std::string_view) { return true; }
 bool SystemPlatform::high_contrast() const { return false; }
 
 std::string SystemPlatform::executable_path() const {
@@ -104,7 +111,7 @@ std::optional<std::string> SystemPlatform::error_text(std::uint32_t code) const 
   return std::generic_category().message(static_cast<int>(code));
 }
 
-std::optional<std::string> SystemPlatform::encode_ansi(std::string_view) const { return std::nullopt; }
+std::optional<std::string> SystemPlatform::startup_folder() const { return std::nullopt; }
 
 std::vector<std::string> SystemPlatform::other_session_users() const { return {}; }
 
@@ -113,14 +120,20 @@ std::string SystemPlatform::user_name() const {
   return user ? user : "";
 }
 
-std::uint32_t SystemPlatform::session_id() const { return 0; }
-
 void SystemPlatform::trace(std::string_view text) const {
   const std::string line = "Marquell: " + std::string(text) + "\n";
   write_all(STDERR_FILENO, line);
 }
 
 std::optional<std::string> SystemPlatform::remote_client_name() const { return std::nullopt; }
+
+std::uint32_t SystemPlatform::session_id() const { return 0; }
+
+std::vector<std::uint32_t> SystemPlatform::user_sessions() const { return {}; }
+
+std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t, const std::string&, const std::string&) {
+  return ENOSYS;
+}
 
 namespace {
 
@@ -215,6 +228,9 @@ std::vector<std::string> SystemPlatform::list_files(const std::string& folder) c
   }
   return names;
 }
+
+// The native build serves the tests, whose watches are their own: reloads alone follow the file.
+std::unique_ptr<FolderWatch> SystemPlatform::watch_folder(const std::string&, FolderChanges) { return nullptr; }
 
 bool SystemPlatform::process_running(std::uint32_t process_id) const {
   if (process_id == 0 || process_id > static_cast<std::uint32_t>(INT32_MAX)) return false;

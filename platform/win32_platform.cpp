@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <shlobj.h>
+#include <userenv.h>
 #include <wtsapi32.h>
 
 #include <iterator>
@@ -39,6 +40,18 @@ class Win32Process final : public StartedProcess {
   UniqueKernelHandle process_;
 };
 
+using UniqueChangeNotification = UniqueResource<InvalidHandleTraits<FindCloseChangeNotification>>;
+
+class Win32FolderWatch final : public FolderWatch {
+ public:
+  explicit Win32FolderWatch(UniqueChangeNotification notification) : notification_(std::move(notification)) {}
+  WaitHandle wait_handle() const override { return notification_.get(); }
+  bool watch_on() override { return FindNextChangeNotification(notification_.get()); }
+
+ private:
+  UniqueChangeNotification notification_;
+};
+
 // The Terminal Services, loaded only when the warning asks who else is signed in, not at every start.
 class TerminalServices {
  public:
@@ -51,7 +64,8 @@ class TerminalServices {
       : module_(LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)),
         enumerate_(module_function<decltype(&WTSEnumerateSessionsW)>(module_, "WTSEnumerateSessionsW")),
         query_(module_function<decltype(&WTSQuerySessionInformationW)>(module_, "WTSQuerySessionInformationW")),
-        free_(module_function<decltype(&WTSFreeMemory)>(module_, "WTSFreeMemory")) {}
+        free_(module_function<decltype(&WTSFreeMemory)>(module_, "WTSFreeMemory")),
+        query_user_token_(module_function<decltype(&WTSQueryUserToken)>(module_, "WTSQueryUserToken")) {}
 
   // The sessions on this machine; none when they cannot be listed.
   std::vector<Session> sessions() const {
@@ -72,6 +86,20 @@ class TerminalServices {
     const Memory owner(buffer, free_);
     const auto* data = reinterpret_cast<const BYTE*>(buffer);
     return std::vector<BYTE>(data, data + bytes);
+  }
+
+  // The token of the user signed in to `session`; only SYSTEM gets it.
+  UniqueKernelHandle user_token(DWORD session, DWORD& error) const {
+    HANDLE token = nullptr;
+    if (!query_user_token_) {
+      error = ERROR_PROC_NOT_FOUND;
+      return UniqueKernelHandle();
+    }
+    if (!query_user_token_(session, &token)) {
+      error = GetLastError();
+      return UniqueKernelHandle();
+    }
+    return UniqueKernelHandle(token);
   }
 
   std::optional<std::wstring> text(DWORD session, WTS_INFO_CLASS info) const {
@@ -99,6 +127,30 @@ class TerminalServices {
   decltype(&WTSEnumerateSessionsW) enumerate_;
   decltype(&WTSQuerySessionInformationW) query_;
   decltype(&WTSFreeMemory) free_;
+  decltype(&WTSQueryUserToken) query_user_token_;
+};
+
+// A user's environment block from userenv, loaded only for the package's step that needs it.
+class UserEnvironment {
+ public:
+  explicit UserEnvironment(HANDLE token)
+      : module_(LoadLibraryExW(L"userenv.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)),
+        destroy_(module_function<decltype(&DestroyEnvironmentBlock)>(module_, "DestroyEnvironmentBlock")) {
+    const auto create = module_function<decltype(&CreateEnvironmentBlock)>(module_, "CreateEnvironmentBlock");
+    if (!create || !destroy_ || !create(&block_, token, FALSE)) block_ = nullptr;
+  }
+  ~UserEnvironment() {
+    if (block_) destroy_(block_);
+  }
+  UserEnvironment(const UserEnvironment&) = delete;
+  UserEnvironment& operator=(const UserEnvironment&) = delete;
+
+  void* block() const { return block_; }
+
+ private:
+  UniqueModule module_;
+  decltype(&DestroyEnvironmentBlock) destroy_;
+  void* block_ = nullptr;
 };
 
 using UniqueFind = UniqueResource<InvalidHandleTraits<FindClose>>;
@@ -115,8 +167,27 @@ std::wstring read_growing(Fill fill) {
   }
 }
 
-// FOLDERID_Profile, here so that the link does not pull in libuuid's table of every known id.
+// FOLDERID_Profile and FOLDERID_Startup, here so that the link does not pull in libuuid's table of
+// every known id.
 constexpr KNOWNFOLDERID PROFILE_FOLDER = {0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
+constexpr KNOWNFOLDERID STARTUP_FOLDER = {0xB97D20BB, 0xF46A, 0x4C97, {0xBA, 0x10, 0x5E, 0x36, 0x08, 0x43, 0x08, 0x54}};
+
+// The path of a known folder; none when the shell has none or, since it is asked to verify, when the
+// folder does not exist. shell32 and ole32 are loaded for this call only, not at every start.
+std::optional<std::wstring> known_folder_path(const KNOWNFOLDERID& id) {
+  const UniqueModule shell(LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  const UniqueModule ole(LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  const auto get_path = module_function<decltype(&SHGetKnownFolderPath)>(shell, "SHGetKnownFolderPath");
+  const auto free_task_memory = module_function<decltype(&CoTaskMemFree)>(ole, "CoTaskMemFree");
+  if (!get_path || !free_task_memory) return std::nullopt;
+  PWSTR path = nullptr;
+  std::optional<std::wstring> found;
+  if (SUCCEEDED(get_path(id, 0, nullptr, &path)) && path) found = path;
+  free_task_memory(path);
+  return found;
+}
+
+using UniqueRegistryKey = UniqueResource<NullHandleTraits<HKEY, RegCloseKey>>;
 
 // "`what`: Access is denied. (error 5)".
 void trace_error(const Platform& platform, std::string what, DWORD error) {
@@ -135,6 +206,27 @@ bool registry_answer(const Platform& platform, LSTATUS status, HKEY root, const 
                 static_cast<DWORD>(status));
   }
   return false;
+}
+
+HKEY registry_root(RegistryHive hive) {
+  return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+std::optional<std::vector<BYTE>> read_registry_binary(const Platform& platform, HKEY root, const wchar_t* key,
+                                                     const wchar_t* name) {
+  while (true) {
+    DWORD size = 0;
+    if (!registry_answer(platform, RegGetValueW(root, key, name, RRF_RT_REG_BINARY, nullptr, nullptr, &size), root, key,
+                         name)) {
+      return std::nullopt;
+    }
+    std::vector<BYTE> bytes(size);
+    const LSTATUS status = RegGetValueW(root, key, name, RRF_RT_REG_BINARY, nullptr, bytes.data(), &size);
+    if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
+    if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
+    bytes.resize(size);
+    return bytes;
+  }
 }
 
 // RegGetValueW checks the type: a value of another type is not read. It does not check the size:
@@ -167,8 +259,6 @@ std::optional<std::wstring> read_registry_text(const Platform& platform, HKEY ro
     return text;
   }
 }
-
-HKEY hive_key(RegistryHive hive) { return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
 
 }  // namespace
 
@@ -219,17 +309,15 @@ std::optional<std::string> SystemPlatform::environment_variable(std::string_view
 
 std::string SystemPlatform::home_folder() const {
   if (auto profile = environment_variable("USERPROFILE"); profile && !profile->empty()) return *profile;
-  // Only here are shell32 and ole32 needed: they are loaded now, not at every start.
-  const UniqueModule shell(LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  const UniqueModule ole(LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-  const auto known_folder_path = module_function<decltype(&SHGetKnownFolderPath)>(shell, "SHGetKnownFolderPath");
-  const auto free_task_memory = module_function<decltype(&CoTaskMemFree)>(ole, "CoTaskMemFree");
-  if (!known_folder_path || !free_task_memory) return "";
-  PWSTR path = nullptr;
-  std::string home;
-  if (SUCCEEDED(known_folder_path(PROFILE_FOLDER, 0, nullptr, &path))) home = to_utf8(path);
-  free_task_memory(path);
-  return home;
+  return to_utf8(known_folder_path(PROFILE_FOLDER).value_or(L""));
+}
+
+std::optional<std::string> SystemPlatform::startup_folder() const {
+  const auto folder = known_folder_path(STARTUP_FOLDER);
+  if (!folder) return std::nullopt;
+  const DWORD attributes = GetFileAttributesW(folder->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  return to_utf8(*folder);
 }
 
 std::string SystemPlatform::network_host_name() const {
@@ -247,11 +335,19 @@ std::optional<std::uint32_t> SystemPlatform::read_accent_color_value() const {
 
 std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hive, std::string_view key,
                                                                  std::string_view name, RegistryType type) const {
-  const HKEY root = hive_key(hive);
+  const HKEY root = registry_root(hive);
   const std::wstring wide_key = to_wide(key), wide_name = to_wide(name);
-  if (type == RegistryType::dword) {
-    if (auto value = read_registry_dword(*this, root, wide_key.c_str(), wide_name.c_str())) return *value;
-    return std::nullopt;
+  switch (type) {
+    case RegistryType::dword:
+      if (auto value = read_registry_dword(*this, root, wide_key.c_str(), wide_name.c_str())) return *value;
+      return std::nullopt;
+    case RegistryType::binary:
+      if (auto bytes = read_registry_binary(*this, root, wide_key.c_str(), wide_name.c_str())) {
+        return RegistryBytes(bytes->begin(), bytes->end());
+      }
+      return std::nullopt;
+    case RegistryType::text:
+      break;
   }
   if (auto text = read_registry_text(*this, root, wide_key.c_str(), wide_name.c_str())) return to_utf8(*text);
   return std::nullopt;
@@ -263,12 +359,76 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive
                                           "REG_DWORD", "REG_DWORD_BIG_ENDIAN", "REG_LINK", "REG_MULTI_SZ"};
   const std::wstring wide_key = to_wide(key), wide_name = to_wide(name);
   DWORD type = 0;
-  const LSTATUS status = RegGetValueW(hive_key(hive), wide_key.c_str(), wide_name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
-                                      &type, nullptr, nullptr);
-  if (!registry_answer(*this, status, hive_key(hive), wide_key.c_str(), wide_name.c_str())) return std::nullopt;
+  const HKEY root = registry_root(hive);
+  const LSTATUS status =
+      RegGetValueW(root, wide_key.c_str(), wide_name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, nullptr);
+  if (!registry_answer(*this, status, root, wide_key.c_str(), wide_name.c_str())) return std::nullopt;
   if (type < std::size(NAMES)) return NAMES[type];
   if (type == REG_QWORD) return "REG_QWORD";
   return "type " + std::to_string(static_cast<std::uint32_t>(type));
+}
+
+bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
+                                          const RegistryValue& value, RegistryLifetime lifetime) {
+  const std::string failure = "could not write the registry value " + std::string(key) + "\\" + std::string(name);
+  const auto create = [&](std::string_view path, DWORD options, HKEY* opened) {
+    const LSTATUS status = RegCreateKeyExW(registry_root(hive), to_wide(path).c_str(), 0, nullptr, options,
+                                           KEY_SET_VALUE, nullptr, opened, nullptr);
+    if (status != ERROR_SUCCESS) trace_error(*this, failure, static_cast<DWORD>(status));
+    return status == ERROR_SUCCESS;
+  };
+  DWORD options = REG_OPTION_NON_VOLATILE;
+  if (lifetime == RegistryLifetime::until_sign_out) {
+    // The parents stay ordinary keys: a volatile one could hold no ordinary key ever after.
+    const std::size_t last = key.rfind('\\');
+    HKEY parent = nullptr;
+    if (last != std::string_view::npos && !create(key.substr(0, last), REG_OPTION_NON_VOLATILE, &parent)) return false;
+    UniqueRegistryKey parent_owner(parent);
+    options = REG_OPTION_VOLATILE;
+  }
+  HKEY opened = nullptr;
+  if (!create(key, options, &opened)) return false;
+  const UniqueRegistryKey owner(opened);
+  const std::wstring wide_name = to_wide(name);
+  const auto set = [&](DWORD type, const void* data, std::size_t bytes) {
+    const LSTATUS status =
+        RegSetValueExW(opened, wide_name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
+    if (status != ERROR_SUCCESS) trace_error(*this, failure, static_cast<DWORD>(status));
+    return status == ERROR_SUCCESS;
+  };
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    const std::wstring wide = to_wide(*text);
+    return set(REG_SZ, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));  // with its terminating null
+  }
+  if (const auto* number = std::get_if<std::uint32_t>(&value)) {
+    const DWORD dword = *number;
+    return set(REG_DWORD, &dword, sizeof dword);
+  }
+  const RegistryBytes& bytes = std::get<RegistryBytes>(value);
+  return set(REG_BINARY, bytes.data(), bytes.size());
+}
+
+bool SystemPlatform::delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) {
+  HKEY opened = nullptr;
+  const LSTATUS status = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_SET_VALUE, &opened);
+  if (status == ERROR_FILE_NOT_FOUND) return true;
+  const std::string failure = "could not delete the registry value " + std::string(key) + "\\" + std::string(name);
+  if (status != ERROR_SUCCESS) {
+    trace_error(*this, failure, static_cast<DWORD>(status));
+    return false;
+  }
+  const UniqueRegistryKey owner(opened);
+  const LSTATUS deleted = RegDeleteValueW(opened, to_wide(name).c_str());
+  if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
+  trace_error(*this, failure, static_cast<DWORD>(deleted));
+  return false;
+}
+
+bool SystemPlatform::delete_registry_key(RegistryHive hive, std::string_view key) {
+  const LSTATUS deleted = RegDeleteTreeW(registry_root(hive), to_wide(key).c_str());
+  if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
+  trace_error(*this, "could not delete the registry key " + std::string(key), static_cast<DWORD>(deleted));
+  return false;
 }
 
 bool SystemPlatform::high_contrast() const {
@@ -320,20 +480,6 @@ std::optional<std::string> SystemPlatform::error_text(std::uint32_t code) const 
   return to_utf8(text);
 }
 
-std::optional<std::string> SystemPlatform::encode_ansi(std::string_view text) const {
-  const std::wstring wide = to_wide(text);
-  if (GetACP() == CP_UTF8) return std::string(text);
-  BOOL used_default = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, &used_default);
-  if (length <= 0 || used_default) return std::nullopt;
-  std::string encoded(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), encoded.data(),
-                      length, nullptr, &used_default);
-  if (used_default) return std::nullopt;
-  return encoded;
-}
-
 std::vector<std::string> SystemPlatform::other_session_users() const {
   DWORD own_session = 0;
   if (!ProcessIdToSessionId(GetCurrentProcessId(), &own_session)) return {};
@@ -346,6 +492,16 @@ std::vector<std::string> SystemPlatform::other_session_users() const {
     if (user && !user->empty()) users.push_back(to_utf8(*user));
   }
   return users;
+}
+
+std::optional<std::string> SystemPlatform::remote_client_name() const {
+  const TerminalServices services;
+  const auto protocol = services.query(WTS_CURRENT_SESSION, WTSClientProtocolType);
+  // 0 is the console; 2 a remote-desktop client.
+  if (!protocol || protocol->size() < sizeof(USHORT) || *reinterpret_cast<const USHORT*>(protocol->data()) == 0) {
+    return std::nullopt;
+  }
+  return to_utf8(services.text(WTS_CURRENT_SESSION, WTSClientName).value_or(L""));
 }
 
 std::vector<BYTE> current_token_user() {
@@ -372,24 +528,57 @@ std::string SystemPlatform::user_name() const {
   return to_utf8(domain) + "\\" + to_utf8(name);
 }
 
+void SystemPlatform::trace(std::string_view text) const {
+  OutputDebugStringW((L"Marquell: " + to_wide(text) + L"\n").c_str());
+}
+
 std::uint32_t SystemPlatform::session_id() const {
   DWORD session = 0;
   ProcessIdToSessionId(GetCurrentProcessId(), &session);
   return session;
 }
 
-void SystemPlatform::trace(std::string_view text) const {
-  OutputDebugStringW((L"Marquell: " + to_wide(text) + L"\n").c_str());
+std::vector<std::uint32_t> SystemPlatform::user_sessions() const {
+  const TerminalServices services;
+  const std::vector<TerminalServices::Session> listed = services.sessions();
+  if (listed.empty()) {
+    // Windows always lists session 0: none at all is a system that cannot list them (Wine's stub).
+    // The console's session then stands for them.
+    const DWORD console = WTSGetActiveConsoleSessionId();
+    if (console == 0xFFFFFFFF) return {};
+    return {console};
+  }
+  std::vector<std::uint32_t> sessions;
+  for (const TerminalServices::Session& session : listed) {
+    if (session.state != WTSActive && session.state != WTSDisconnected) continue;
+    const auto user = services.text(session.id, WTSUserName);
+    if (user && !user->empty()) sessions.push_back(session.id);
+  }
+  return sessions;
 }
 
-std::optional<std::string> SystemPlatform::remote_client_name() const {
+std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t session, const std::string& program,
+                                                            const std::string& arguments) {
   const TerminalServices services;
-  const auto protocol = services.query(WTS_CURRENT_SESSION, WTSClientProtocolType);
-  // 0 is the console; 2 a remote-desktop client.
-  if (!protocol || protocol->size() < sizeof(USHORT) || *reinterpret_cast<const USHORT*>(protocol->data()) == 0) {
-    return std::nullopt;
+  DWORD error = ERROR_SUCCESS;
+  const UniqueKernelHandle token = services.user_token(session, error);
+  if (!token) return error;
+  const UserEnvironment environment(token.get());
+  if (!environment.block()) return GetLastError() ? GetLastError() : ERROR_ENVVAR_NOT_FOUND;
+  const std::wstring application = to_wide(program);
+  std::wstring command_line = L"\"" + application + L"\" " + to_wide(arguments);
+  wchar_t desktop[] = L"winsta0\\default";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.lpDesktop = desktop;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessAsUserW(token.get(), application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                            CREATE_UNICODE_ENVIRONMENT, environment.block(), nullptr, &startup, &process)) {
+    return GetLastError();
   }
-  return to_utf8(services.text(WTS_CURRENT_SESSION, WTSClientName).value_or(L""));
+  UniqueKernelHandle process_handle(process.hProcess);
+  UniqueKernelHandle thread_handle(process.hThread);
+  return ERROR_SUCCESS;
 }
 
 bool SystemPlatform::create_folders(const std::string& path) {
@@ -515,6 +704,15 @@ bool SystemPlatform::process_running(std::uint32_t process_id) const {
   const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, process_id));
   if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
   return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::unique_ptr<FolderWatch> SystemPlatform::watch_folder(const std::string& folder, FolderChanges changes) {
+  const DWORD filter = changes == FolderChanges::files
+                           ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE
+                           : FILE_NOTIFY_CHANGE_DIR_NAME;
+  UniqueChangeNotification notification(FindFirstChangeNotificationW(to_wide_path(folder).c_str(), FALSE, filter));
+  if (!notification) return nullptr;
+  return std::make_unique<Win32FolderWatch>(std::move(notification));
 }
 
 }  // namespace marquell

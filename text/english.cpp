@@ -53,12 +53,16 @@ constexpr NamedText TEXTS[] = {
      "  --quit            end the widget running in this session\n"
      "  --remove-startup  stop starting at logon (launcher and file), then end the widget\n"
      "  --first-logon     put the logon launcher in place unless switched off (run by Active Setup)\n"
+     "  --remove-launcher remove the logon launcher, keeping the choice (run by the package's uninstall)\n"
+     "  --end-all         end the widget of every session and wait (run by the package as SYSTEM)\n"
+     "  --resume-all      run --resume in every session (run by the package as SYSTEM)\n"
+     "  --resume          start the widget if the package ended this session's widget\n"
      "  --status          print the settings in effect and where each comes from, the settings file,\n"
      "                    the policy values, the start at logon and the widget of this session\n"
      "  --status --json   the same as one JSON object\n"
      "  --version         print the version\n"
      "  --help            print this help\n"
-     "Exit status: 0 done; 1 no widget was running (--quit, --remove-startup),\n"
+     "Exit status: 0 done; 1 no widget was running (--quit, --remove-startup, --end-all, --resume),\n"
      "             or the settings file cannot be read (--status);\n"
      "             2 unknown option; 3 the widget did not end, or the launcher or file could not be changed"},
     {TextId::unknown_option, "marquell.exe: unknown option \"{option}\""},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "config/settings_save.h"
+#include "config/unicode.h"
 #include "desktop/addresses.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
@@ -10,6 +12,9 @@
 
 namespace marquell {
 namespace {
+
+// A text of the record as the views show it.
+std::wstring shown(const std::string& text) { return to_wide(text_for_display(text)); }
 
 std::int64_t countdown_start(const MachineConfig& config) {
   return config.safe_shutdown_delay_seconds > 0 ? config.safe_shutdown_delay_seconds
@@ -20,19 +25,16 @@ std::int64_t countdown_start(const MachineConfig& config) {
 
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
                    const Language& language)
-    : root_(root), platform_(platform), scheduler_(scheduler), language_(language), store_(platform),
-      audit_(platform, events), file_health_(audit_, store_.location()),
+    : root_(root), platform_(platform), scheduler_(scheduler), language_(language), audit_(platform, events),
+      keeper_(platform, scheduler, *this, audit_),
       countdown_(
           scheduler, [this](std::int64_t seconds) { show_count(seconds); },
           [this](PowerAction action) { run_power_command(action); }) {
-  const LoadedConfig loaded = store_.load_config();
-  file_health_.loaded(loaded);
-  take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
   follow_addresses();
   root_.set_listener(this);
-  if (loaded.read) apply_record_to_desktop();
+  if (keeper_.file_read()) apply_record_to_desktop();
   // Without the key the face shows on a near-black square.
   if (!root_.make_transparent()) platform_.trace("the window system refused the transparent colour key");
   build_main_view();
@@ -41,14 +43,12 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   // Painted now, before the work that does not change what it shows: the leftover files and the
   // first reload.
   UpdateWindow(root_.hwnd());
-  store_.remove_leftover_files();
-  refresh();
+  keeper_.start();
 }
 
 Marquell::~Marquell() {
   report_warning_end(WarningEnd::widget_ended);
   countdown_.stop();
-  if (refresh_job_) scheduler_.cancel(*refresh_job_);
   if (flash_job_) scheduler_.cancel(*flash_job_);
   stop_watching_network();
   root_.set_listener(nullptr);
@@ -75,7 +75,7 @@ void Marquell::tear_down_views() {
 Monitor Marquell::plaque_monitor() const {
   const Monitors monitors = ui::read_monitors();
   const Extent plaque = plaque_size(root_.dpi(), !address_line_.empty());
-  return monitors[marquell::plaque_monitor(monitors, config_.custom_position, {plaque.width, plaque.height},
+  return monitors[marquell::plaque_monitor(monitors, config().custom_position, {plaque.width, plaque.height},
                                            root_.dpi())];
 }
 
@@ -85,23 +85,15 @@ void Marquell::place_on(const Monitor& monitor) {
   const View* view = current_view();
   if (!view) return;
   const SIZE size = view->size();
-  const ScreenPoint point = place_window(monitor.area, {size.cx, size.cy}, config_.custom_position, root_.dpi());
+  const ScreenPoint point = place_window(monitor.area, {size.cx, size.cy}, config().custom_position, root_.dpi());
   placed_on_ = monitor;
   root_.set_bounds({static_cast<LONG>(point.x), static_cast<LONG>(point.y)}, size);
 }
 
-void Marquell::refresh() {
-  refresh_job_.reset();
-  LoadedConfig fresh = store_.load_config();
-  file_health_.loaded(fresh);
-  PolicyValues policies = read_policies(platform_);
-  // The file is followed also when it cannot be written back. A change made here that could not be
-  // saved stays until the file itself changes.
-  const bool file_changed = fresh.read && fresh.changed;
-  if (file_changed || policies != policies_) {
+void Marquell::reloaded(bool record_changed) {
+  if (record_changed) {
     const ui::RedrawHold hold(root_.hwnd());
-    report_warning_end(file_changed ? WarningEnd::file_changed : WarningEnd::policy_changed);
-    take(file_changed ? std::move(fresh.config) : user_config_, std::move(policies));
+    report_warning_end(keeper_.file_changed() ? WarningEnd::file_changed : WarningEnd::policy_changed);
     follow_addresses();
     countdown_.stop();
     tear_down_views();  // before always-on-top: a window cannot go on top while it owns one that is not
@@ -111,30 +103,14 @@ void Marquell::refresh() {
   } else if (follow_addresses()) {
     show_address_line();
   }
-  watch_folder();
-  schedule_refresh(fresh.read ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL);
-}
-
-void Marquell::schedule_refresh(std::chrono::milliseconds delay) {
-  refresh_due_ = scheduler_.now() + delay;
-  refresh_job_ = scheduler_.schedule(delay, [this] { refresh(); });
-}
-
-void Marquell::watch_folder() {
-  if (folder_watch_ && folder_watch_->active()) return;
-  folder_watch_ = std::make_unique<ui::FolderWatch>(scheduler_, store_.location().folder, [this] { folder_changed(); });
-}
-
-void Marquell::folder_changed() {
-  // The widget's own writes, and other files in the folder, leave the file as the last reload saw it.
-  if (!store_.file_changed_meanwhile()) return;
-  if (refresh_job_ && refresh_due_ <= scheduler_.now() + FOLDER_CHANGE_SETTLE) return;
-  if (refresh_job_) scheduler_.cancel(*refresh_job_);
-  schedule_refresh(FOLDER_CHANGE_SETTLE);
+  if (keeper_.file_read() && !script_launcher_checked_) {
+    script_launcher_checked_ = true;
+    retire_script_launcher(platform_, config().start_with_windows);
+  }
 }
 
 bool Marquell::follow_addresses() {
-  if (policies_.number(Policy::show_addresses) != 1u) {
+  if (policies().number(Policy::show_addresses) != 1u) {
     stop_watching_network();
     network_.reset();  // and the library with it
   } else if (!network_) {
@@ -176,20 +152,11 @@ void Marquell::show_address_line() {
   }
 }
 
-void Marquell::take(MachineConfig user_config, PolicyValues policies) {
-  user_config_ = std::move(user_config);
-  policies_ = std::move(policies);
-  config_ = apply_policies(user_config_, policies_);
-}
-
-void Marquell::policy_changed() {
-  if (refresh_job_) scheduler_.cancel(*refresh_job_);
-  refresh();
-}
+void Marquell::policy_changed() { keeper_.reload_now(); }
 
 void Marquell::apply_record_to_desktop() {
-  root_.set_always_on_top(config_.always_on_top);
-  set_start_with_windows(platform_, config_.start_with_windows);
+  root_.set_always_on_top(config().always_on_top);
+  set_start_with_windows(platform_, config().start_with_windows);
 }
 
 bool Marquell::begin_drag(POINT cursor) {
@@ -204,15 +171,15 @@ void Marquell::drag_to(POINT cursor) { root_.move_to({cursor.x - drag_start_.x, 
 
 void Marquell::end_drag() {
   const POINT origin = root_.position();
-  user_config_.custom_position = {true, origin.x, origin.y};
-  take(user_config_, policies_);
-  file_health_.saved(store_.save_config(user_config_));  // an unwritable file must not stop the widget
+  MachineConfig dropped = user_config();
+  dropped.custom_position = {true, origin.x, origin.y};
+  (void)keeper_.save(dropped);  // an unwritable file must not stop the widget
 }
 
 void Marquell::rebuild_view() {
   if (warning_view_) {
     // Counting or fired, the warning comes back as it stood.
-    show_warning_view(warning_view_->action(), countdown_start(config_), warning_view_->notes());
+    show_warning_view(warning_view_->action(), countdown_start(config()), warning_view_->notes());
   } else {
     // No teardown: an open settings window keeps what the user typed.
     auto settings = std::move(settings_window_);
@@ -248,14 +215,14 @@ void Marquell::display_changed() {
 }
 
 void Marquell::show_frames() {
-  const std::uint32_t width = policies_.number(Policy::frame).value_or(0);
+  const std::uint32_t width = policies().number(Policy::frame).value_or(0);
   if (width == 0) {
     frames_.clear();
     return;
   }
   const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
   FrameLook look{static_cast<int>(width), colors.band, colors.text,
-                 to_wide(config_.display_name) + L" \u00b7 " + to_wide(config_.role)};
+                 to_wide(config().display_name) + L" \u00b7 " + to_wide(config().role)};
   const auto on = [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) {
     return frame->monitor() == monitor;
   };
@@ -321,8 +288,8 @@ void Marquell::paint(HDC dc) {
 
 void Marquell::build_main_view() {
   tear_down_views();
-  accent_ = resolve_accent(config_, platform_);
-  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_),
+  accent_ = resolve_accent(config(), platform_);
+  MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
                           address_line_};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
@@ -334,11 +301,13 @@ void Marquell::build_main_view() {
 void Marquell::toggle_startup() {
   if (!main_view_) return;
   const bool enabled = !main_view_->startup_enabled();
-  user_config_.start_with_windows = enabled;
-  take(user_config_, policies_);
-  set_start_with_windows(platform_, enabled);
-  file_health_.saved(store_.save_config(user_config_));
-  main_view_->set_startup_enabled(enabled);
+  MachineConfig toggled = user_config();
+  // A registry that refuses the change leaves the record as it was; the toggle shows what is true.
+  if (switch_start_with_windows(platform_, enabled)) {
+    toggled.start_with_windows = enabled;
+    (void)keeper_.save(toggled);
+  }
+  main_view_->set_startup_enabled(is_startup_enabled(platform_));
 }
 
 void Marquell::build_warning_view(PowerAction action) {
@@ -346,21 +315,21 @@ void Marquell::build_warning_view(PowerAction action) {
   tear_down_views();
   countdown_.stop();
   const WarningFacts facts = warning_facts(action);
-  show_warning_view(action, countdown_start(config_), warning_notes(facts));
+  show_warning_view(action, countdown_start(config()), warning_notes(facts));
   position_window();
   audit_.warning_opened(facts);
   if (warning_view_->typed_name_entry()) {
-    show_count(countdown_start(config_));  // it counts once the name is typed
+    show_count(countdown_start(config()));  // it counts once the name is typed
   } else {
-    countdown_.start(action, countdown_start(config_));
+    countdown_.start(action, countdown_start(config()));
   }
 }
 
 void Marquell::typed_name_changed() {
   const ui::TextEntry* entry = warning_view_ ? warning_view_->typed_name_entry() : nullptr;
   if (!entry || countdown_.state() != Countdown::State::idle) return;
-  if (typed_name_matches(to_utf8(entry->text()), config_.display_name)) {
-    countdown_.start(warning_view_->action(), countdown_start(config_));
+  if (typed_name_matches(to_utf8(entry->text()), config().display_name)) {
+    countdown_.start(warning_view_->action(), countdown_start(config()));
   }
 }
 
@@ -371,10 +340,10 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count, 
   const std::wstring failure = old ? old->failure() : L"";
   const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : L"";
   main_view_.reset();
-  const bool guarded = policies_.number(Policy::require_typed_name) == 1u;
-  WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
+  const bool guarded = policies().number(Policy::require_typed_name) == 1u;
+  WarningViewContent content{to_wide(config().display_name), shown(config().role), action, accent_,
                              to_wide(countdown_text(language_, widest_count)), std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L""};
+                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : L""};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { end_warning(WarningEnd::abort_button); },
                                                 [this] { run_pending_action(); },
@@ -396,11 +365,11 @@ void Marquell::show_count(std::int64_t seconds) {
   if (warning_view_->set_notes(warning_notes(warning_facts(warning_view_->action())))) position_window();
   warning_view_->set_count(to_wide(countdown_text(language_, seconds)));
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
-  if (is_announced_count(seconds, countdown_start(config_))) root_.announce();
+  if (is_announced_count(seconds, countdown_start(config()))) root_.announce();
 }
 
 WarningFacts Marquell::warning_facts(PowerAction action) const {
-  return {action, countdown_start(config_), policies_.number(Policy::require_typed_name) == 1u,
+  return {action, countdown_start(config()), policies().number(Policy::require_typed_name) == 1u,
           platform_.other_session_users(), platform_.remote_client_name()};
 }
 
@@ -428,7 +397,7 @@ void Marquell::report_warning_end(WarningEnd how) {
   if (!warning_view_ || countdown_.state() == Countdown::State::fired) return;
   // With the typed-name guard the count may not have started yet.
   const std::int64_t left =
-      countdown_.state() == Countdown::State::counting ? countdown_.shown() : countdown_start(config_);
+      countdown_.state() == Countdown::State::counting ? countdown_.shown() : countdown_start(config());
   audit_.warning_ended(warning_view_->action(), how, left);
 }
 
@@ -480,11 +449,10 @@ void Marquell::open_settings() {
     open->raise();
     return;
   }
-  const ManagedFields managed{policies_.is_set(Policy::role), policies_.is_set(Policy::purpose),
-                              policies_.is_set(Policy::countdown_seconds), policies_.is_set(Policy::always_on_top)};
-  SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
-                        to_wide(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
-                        config_.start_with_windows, config_.always_on_top, managed};
+  const ManagedFields managed = managed_settings_fields(policies());
+  SettingsValues values{to_wide(config().display_name), to_wide(config().hostname), shown(config().role),
+                        shown(config().purpose), to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
+                        config().start_with_windows, config().always_on_top, managed};
   settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), language_,
                                                      values, contrast_,
                                                      [this] { settings_window_.reset(); },
@@ -495,32 +463,21 @@ void Marquell::save_settings() {
   const SettingsWindow* window = settings_window();
   if (!window) return;
   const SettingsValues values = window->values();
-  // The user's own values of the keys a policy sets are written back as they are.
-  MachineConfig updated = user_config_;
-  const auto text_or = [](const std::wstring& text, std::string_view fallback) {
-    const std::string trimmed(trim_config_space(to_utf8(text)));
-    return trimmed.empty() ? std::string(fallback) : trimmed;
+  // An entry left as it was shown keeps the user's own text, with whatever it shows as spaces.
+  const MachineConfig& own = user_config();
+  const auto edited_or_kept = [](const std::wstring& entry, const std::string& own_text) {
+    return entry == shown(own_text) ? own_text : to_utf8(entry);
   };
-  if (!policies_.is_set(Policy::role)) updated.role = text_or(values.role, DEFAULT_ROLE);
-  if (!policies_.is_set(Policy::purpose)) updated.purpose = text_or(values.purpose, DEFAULT_PURPOSE);
-  if (!policies_.is_set(Policy::accent)) updated.accent_mode = AccentMode::system;
-  if (!policies_.is_set(Policy::countdown_seconds)) {
-    updated.safe_shutdown_delay_seconds = normalize_safe_shutdown_delay(JsonValue(to_utf8(values.countdown)));
-  }
-  updated.start_with_windows = values.start_with_windows;
-  if (!policies_.is_set(Policy::always_on_top)) updated.always_on_top = values.always_on_top;
-  const bool saved = store_.save_config(updated);
-  file_health_.saved(saved);
-  if (!saved) {
+  const SettingsInput input{edited_or_kept(values.role, own.role), edited_or_kept(values.purpose, own.purpose),
+                            to_utf8(values.countdown), values.start_with_windows, values.always_on_top};
+  if (!keeper_.save(record_after_settings_save(own, input, policies()))) {
     // The change holds in memory; the window stays open with what the user typed and says why.
-    take(normalize_config(updated, user_config_.hostname), policies_);
     apply_record_to_desktop();
     rebuild_view();
     position_window();
     settings_window_->show_write_failure();
     return;
   }
-  take(store_.load_config().config, policies_);
   const ui::RedrawHold hold(root_.hwnd());
   settings_window_.reset();  // first: a window cannot go on top while it owns one that is not
   apply_record_to_desktop();

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "audit/events.h"
-#include "config/config_store.h"
 #include "config/policy.h"
+#include "config/record_keeper.h"
 #include "platform/scheduler.h"
 #include "power/countdown.h"
 #include "power/warning_lines.h"
@@ -16,25 +16,19 @@
 #include "widget/main_view.h"
 #include "widget/root_window.h"
 #include "widget/settings_window.h"
-#include "widget/ui/folder_watch.h"
 #include "widget/ui/monitors.h"
 #include "widget/warning_view.h"
 
 namespace marquell {
 
-inline constexpr std::chrono::milliseconds RELOAD_INTERVAL{10000};
 // Another start of the program makes the outline blink three times.
 inline constexpr std::chrono::milliseconds FLASH_STEP{250};
 inline constexpr int FLASH_STEPS = 6;
-// The next try after a reload that could not read the file (another program holds it).
-inline constexpr std::chrono::milliseconds UNREAD_RETRY_INTERVAL{1000};
-// From a change in the configuration folder to the reload: an editor's save is often several writes.
-inline constexpr std::chrono::milliseconds FOLDER_CHANGE_SETTLE{200};
-
-class Marquell final : private RootWindow::Listener {
+class Marquell final : private RootWindow::Listener, private RecordKeeper::Listener {
  public:
   // Loads the record, applies it and shows the plaque, then runs the first reload at once. While
-  // the file cannot be read, the plaque shows the defaults and nothing outside the widget changes.
+  // the file cannot be read, or does not parse and may still be being written, the plaque shows the
+  // defaults and nothing outside the widget changes.
   // Every text it shows is in `language`; each step of a power warning and each trouble with the
   // settings file goes to `events`.
   Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
@@ -47,10 +41,10 @@ class Marquell final : private RootWindow::Listener {
   void abort_action();
 
   // The record the widget runs on: the file's with the policy values over it.
-  const MachineConfig& config() const { return config_; }
+  const MachineConfig& config() const { return keeper_.record(); }
   // The user's own record, as the file holds it.
-  const MachineConfig& user_config() const { return user_config_; }
-  const PolicyValues& policies() const { return policies_; }
+  const MachineConfig& user_config() const { return keeper_.user_record(); }
+  const PolicyValues& policies() const { return keeper_.policies(); }
   // What shows: the plaque or the warning, and the settings window when open.
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
@@ -70,6 +64,8 @@ class Marquell final : private RootWindow::Listener {
   ui::AccessibleFacts describe() override;
   void policy_changed() override;
   void started_again() override;
+  // After every reload; with a new record, the view is built again from it, ending a countdown.
+  void reloaded(bool record_changed) override;
   void flash_step();
   // The frame as the policy, the monitors, the accent and the record say now.
   void show_frames();
@@ -85,10 +81,6 @@ class Marquell final : private RootWindow::Listener {
   View* current_view() const;
   // The view shown again for the display or the colours, as it stood.
   void rebuild_view();
-  void schedule_refresh(std::chrono::milliseconds delay);
-  // Starts the folder watch unless it runs.
-  void watch_folder();
-  void folder_changed();
   // The plaque or the warning goes, with the watch on the power command whose failure it would show,
   // and so does the settings window.
   void tear_down_views();
@@ -96,7 +88,6 @@ class Marquell final : private RootWindow::Listener {
   Monitor plaque_monitor() const;
   void position_window();
   void place_on(const Monitor& monitor);
-  void refresh();
   void build_main_view();
   void toggle_startup();
   void build_warning_view(PowerAction action);
@@ -123,19 +114,13 @@ class Marquell final : private RootWindow::Listener {
   void stop_watching_power_command();
   // The launcher and always-on-top as the record says.
   void apply_record_to_desktop();
-  void take(MachineConfig user_config, PolicyValues policies);
 
   RootWindow& root_;
   Platform& platform_;
   Scheduler& scheduler_;
   const Language& language_;
-  ConfigStore store_;
   AuditLog audit_;
-  SettingsFileHealth file_health_;
-  std::unique_ptr<ui::FolderWatch> folder_watch_;
-  MachineConfig user_config_;
-  PolicyValues policies_;
-  MachineConfig config_;
+  RecordKeeper keeper_;
   Rgb accent_;
   Contrast contrast_;
   std::unique_ptr<MainView> main_view_;
@@ -149,14 +134,15 @@ class Marquell final : private RootWindow::Listener {
   Countdown countdown_;
   std::unique_ptr<StartedProcess> power_command_;
   std::optional<Scheduler::TimerId> power_command_watch_;
-  std::optional<Scheduler::TimerId> refresh_job_;
-  Scheduler::Clock::time_point refresh_due_{};
   std::optional<Scheduler::TimerId> flash_job_;
   int flash_steps_left_ = 0;
   POINT drag_start_{0, 0};
   // The monitors at the last display change, and the one the window was last placed on.
   Monitors monitors_;
   std::optional<Monitor> placed_on_;
+  // Whether this process has looked for an older version's launcher script: once, at the first
+  // reload that reads the file (the shell's known folder costs loading shell32).
+  bool script_launcher_checked_ = false;
 };
 
 }  // namespace marquell

@@ -1,9 +1,16 @@
 #include "widget/palette.h"
 
+#include "desktop/readable_accent.h"
+
 namespace marquell {
 namespace {
 
 constexpr COLORREF WHITE = RGB(0xff, 0xff, 0xff);
+
+Rgb rgb_of(COLORREF color) {
+  return {static_cast<std::uint8_t>(GetRValue(color)), static_cast<std::uint8_t>(GetGValue(color)),
+          static_cast<std::uint8_t>(GetBValue(color))};
+}
 
 ui::ButtonLook button(COLORREF background, COLORREF active_background) {
   return {background, active_background, WHITE, WHITE};
@@ -27,17 +34,18 @@ Contrast read_contrast(const Platform& platform) {
 
 PlaqueColors plaque_colors(COLORREF accent, const ui::ButtonLook& toggle, const Contrast& contrast) {
   if (!contrast) {
-    return {RGB(0x10, 0x13, 0x17),
+    return {ui::color_ref(PLAQUE_FACE),
             RGB(0x25, 0x30, 0x39),
             WHITE,
             accent,
+            ui::color_ref(plaque_role_color(rgb_of(accent))),
             toggle,
             button(RGB(0x1d, 0x28, 0x31), RGB(0x30, 0x42, 0x50)),
             accent};
   }
   const SystemColors& s = *contrast;
   const ui::ButtonLook look = system_button(s);
-  return {s.window, s.window_text, s.window_text, s.window_text, look, look, s.highlight};
+  return {s.window, s.window_text, s.window_text, s.window_text, s.window_text, look, look, s.highlight};
 }
 
 ui::ButtonLook power_button_look(PowerAction action, const Contrast& contrast) {
@@ -48,8 +56,9 @@ ui::ButtonLook power_button_look(PowerAction action, const Contrast& contrast) {
 
 WarningColors warning_colors(COLORREF accent, const Contrast& contrast) {
   if (!contrast) {
-    constexpr COLORREF PANEL = RGB(0x22, 0x0b, 0x0d);
-    return {PANEL, accent, RGB(0, 0, 0), WHITE, PANEL, accent, RGB(0xf1, 0xc7, 0xc7), WHITE, WHITE, PANEL,
+    const COLORREF PANEL = ui::color_ref(WARNING_PANEL);
+    const COLORREF name = ui::color_ref(warning_name_color(rgb_of(accent)));
+    return {PANEL, accent, RGB(0, 0, 0), WHITE, PANEL, name, RGB(0xf1, 0xc7, 0xc7), WHITE, WHITE, PANEL,
             WHITE, PANEL, std::nullopt,
             button(RGB(0xb9, 0x1c, 0x1c), RGB(0xdc, 0x26, 0x26)), button(RGB(0x15, 0x80, 0x3d), RGB(0x22, 0xa3, 0x54))};
   }
@@ -62,13 +71,13 @@ WarningColors warning_colors(COLORREF accent, const Contrast& contrast) {
 
 SettingsColors settings_colors(const Contrast& contrast) {
   if (!contrast) {
-    constexpr COLORREF PANEL = RGB(0x10, 0x12, 0x14);
+    const COLORREF PANEL = ui::color_ref(SETTINGS_PANEL);
     return {PANEL,
             RGB(0x9c, 0xa3, 0xaf),
             WHITE,
             RGB(0x17, 0x1b, 0x1f),
             WHITE,
-            std::nullopt,
+            ui::color_ref(SETTINGS_ENTRY_FRAME),
             {PANEL, PANEL, RGB(0xd7, 0xdd, 0xe3), WHITE},
             button(RGB(0x2c, 0x31, 0x36), RGB(0x45, 0x4c, 0x54)),
             button(RGB(0x16, 0x40, 0x30), RGB(0x1f, 0x5f, 0x47)),

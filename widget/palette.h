@@ -26,7 +26,9 @@ using Contrast = std::optional<SystemColors>;
 Contrast read_contrast(const Platform& platform);
 
 struct PlaqueColors {
-  COLORREF face, inner_outline, name, accent;  // the accent: outer outline, top line and role
+  COLORREF face, inner_outline, name;
+  COLORREF accent;  // exact: the outer outline and the top line
+  COLORREF role;    // the accent, lightened where it would not read on the face
   ui::ButtonLook startup_toggle, settings;
   COLORREF toggle_ring;
 };
@@ -43,7 +45,7 @@ struct WarningColors {
 
 struct SettingsColors {
   COLORREF panel, label, value, entry, entry_text;
-  std::optional<COLORREF> entry_frame;
+  std::optional<COLORREF> entry_frame;  // the line around each entry
   ui::ButtonLook check_box, cancel, save;
   COLORREF warning;  // the line that says the file could not be written
 };

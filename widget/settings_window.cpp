@@ -13,6 +13,14 @@ constexpr ui::EntryStyle ENTRY_STYLE{.caret_to_end = true};
 
 SIZE button_padding(int dpi) { return {scale(6, dpi), scale(4, dpi)}; }
 
+// The space an entry leaves before and after its text; the values and notes start as far in.
+int entry_text_inset(int dpi) { return scale(3, dpi); }
+
+void set_text_inset(const ui::TextEntry& entry, int dpi) {
+  const int inset = entry_text_inset(dpi);
+  SendMessageW(entry.hwnd(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(inset, inset));
+}
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work_area, int dpi,
@@ -68,16 +76,17 @@ void SettingsWindow::make_controls(const SettingsValues& values, std::function<v
   // before it in the window order, and a label's mnemonic moves the focus to the control after it.
   add_value_row(TextId::machine_name, values.display_name);
   add_value_row(TextId::hostname, values.hostname);
-  role_ = add_entry_row(TextId::role, values.role, 22, values.managed.role);
-  purpose_ = add_entry_row(TextId::purpose, values.purpose, 30, values.managed.purpose);
-  countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10, values.managed.countdown);
+  role_ = add_entry_row(TextId::role, values.role, 22, values.managed.contains(SettingsField::role));
+  purpose_ = add_entry_row(TextId::purpose, values.purpose, 30, values.managed.contains(SettingsField::purpose));
+  countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10,
+                             values.managed.contains(SettingsField::countdown));
 
   const ui::ButtonLook check_box_look = ui::with_padding(colors_.check_box, {0, 0});
   startup_check_ = std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
                                                   fonts_.label.get(), check_box_look, dpi_, values.start_with_windows);
   topmost_check_ = std::make_unique<ui::CheckBox>(*this, TOPMOST_ID, wide_text(language_, TextId::always_on_top),
                                                   fonts_.label.get(), check_box_look, dpi_, values.always_on_top);
-  if (values.managed.always_on_top) {
+  if (values.managed.contains(SettingsField::always_on_top)) {
     topmost_note_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
                                                 ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
     EnableWindow(topmost_check_->hwnd(), FALSE);
@@ -95,8 +104,9 @@ void SettingsWindow::add_value_row(TextId label, const std::wstring& value) {
   Row row;
   row.label = std::make_unique<ui::Label>(*this, wide_text(language_, label), fonts_.label.get(),
                                           ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::mnemonic);
+  // Cut with an ellipsis where it is wider than the widest entry; a screen reader reads it whole.
   row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(), ui::LabelLook{colors_.value, colors_.panel},
-                                          ui::Label::Kind::text, SS_NOPREFIX);
+                                          ui::Label::Kind::text, SS_NOPREFIX | SS_ENDELLIPSIS);
   rows_.push_back(std::move(row));
 }
 
@@ -125,6 +135,7 @@ ui::TextEntry* SettingsWindow::add_entry_row(TextId label, const std::wstring& v
   row.entry = std::make_unique<ui::TextEntry>(*this, ENTRY_ID, value, fonts_.label.get(),
                                               ui::EntryLook{colors_.entry_text, colors_.entry}, ENTRY_STYLE, nullptr);
   ui::TextEntry* entry = row.entry.get();
+  set_text_inset(*entry, dpi_);
   rows_.push_back(std::move(row));
   return entry;
 }
@@ -138,15 +149,28 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
   SettingsMeasures measures;
   measures.text_height = std::max<int>(ui::measure_text(dc.get(), fonts.label.get(), L"Ag").cy,
                                        ui::measure_text(dc.get(), fonts.value.get(), L"Ag").cy);
+  int widest_entry = 0;
+  for (const Row& row : rows_) {
+    if (row.characters) widest_entry = std::max(widest_entry, entry_width(dpi, row.characters, digit_width));
+  }
+  const int inset = entry_text_inset(dpi);
   for (const Row& row : rows_) {
     if (row.label) {
       measures.label_width =
           std::max(measures.label_width, width(fonts.label.get(), ui::without_mnemonic(row.label->text())));
     }
-    measures.control_widths.push_back(
-        row.characters ? entry_width(dpi, row.characters, digit_width)
-                       : width(row.note ? fonts.label.get() : fonts.value.get(), row.value->text()));
+    if (row.characters) {
+      measures.control_widths.push_back(entry_width(dpi, row.characters, digit_width));
+    } else if (row.note) {
+      measures.control_widths.push_back(inset + width(fonts.label.get(), row.value->text()));
+    } else {
+      measures.control_widths.push_back(std::min(inset + width(fonts.value.get(), row.value->text()), widest_entry));
+    }
+    measures.controls.push_back(row.entry  ? SettingsControl::entry
+                                : row.note ? SettingsControl::note
+                                           : SettingsControl::value);
   }
+  measures.entry_text_inset = inset;
   measures.check_boxes = 2;
   measures.check_box_note = topmost_note_ != nullptr;
   const SIZE padding = button_padding(dpi);
@@ -189,7 +213,10 @@ void SettingsWindow::change_scale(int dpi, const RECT& suggested) {
   for (Row& row : rows_) {
     if (row.label) row.label->set_font(fonts.label.get());
     if (row.value) row.value->set_font(row.note ? fonts.label.get() : fonts.value.get());
-    if (row.entry) row.entry->set_font(fonts.label.get());
+    if (row.entry) {
+      row.entry->set_font(fonts.label.get());
+      set_text_inset(*row.entry, dpi);
+    }
   }
   for (ui::CheckBox* check_box : {startup_check_.get(), topmost_check_.get()}) {
     check_box->set_font(fonts.label.get());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/policy.h"
 #include "layout/placement.h"
 #include "text/texts.h"
 #include "widget/palette.h"
@@ -17,15 +18,11 @@
 
 namespace marquell {
 
-// Fields set by policy: shown read-only with a note, and never edited here.
-struct ManagedFields {
-  bool role = false, purpose = false, countdown = false, always_on_top = false;
-};
-
 struct SettingsValues {
   std::wstring display_name, hostname, role, purpose, countdown;
   bool start_with_windows = true;
   bool always_on_top = false;
+  // Fields set by policy: shown read-only with a note, and never edited here.
   ManagedFields managed;
 };
 

@@ -142,7 +142,8 @@ std::vector<DrawnText> WarningView::drawn_texts() const {
   const auto wrapped = [&](const Line& line) {
     const RECT& band = line.rect;
     const RECT box = ui::to_rect(wrapped_text_box({band.left, band.top, band.right, band.bottom}, dpi_));
-    texts.push_back({line.text, line.font, box, line.color, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP});
+    texts.push_back({line.text, line.font, box, line.color,
+                     DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP | ui::reading_order(line.text)});
   };
   for (const Line& line : lines_) wrapped(line);
   if (failure_.text.empty()) {

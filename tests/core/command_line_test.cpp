@@ -18,6 +18,11 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
       {{"--quit"}, Command::quit, ""},
       {{"--remove-startup"}, Command::remove_startup, ""},
       {{"--first-logon"}, Command::first_logon, ""},
+      {{"--remove-launcher"}, Command::remove_launcher, ""},
+      {{"--end-all"}, Command::end_all, ""},
+      {{"--resume-all"}, Command::resume_all, ""},
+      {{"--resume"}, Command::resume, ""},
+      {{"--resume", "--resume-all"}, Command::unknown_option, "--resume-all"},
       {{"--version"}, Command::version, ""},
       {{"--help"}, Command::help, ""},
       {{"-h"}, Command::help, ""},
@@ -47,7 +52,8 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
 TEST(CommandLine, TextsNameTheVersionTheOptionsAndTheUnknownArgument) {
   const std::string nl(TEXT_LINE_ENDING);
   EXPECT_EQ(version_text(ENGLISH), "Tavrolen Marquell 1.0.0" + nl);
-  for (const char* option : {"--quit", "--remove-startup", "--first-logon", "--status", "--json", "--version", "--help"}) {
+  for (const char* option : {"--quit", "--remove-startup", "--first-logon", "--remove-launcher", "--end-all",
+                             "--resume-all", "--resume", "--status", "--json", "--version", "--help"}) {
     EXPECT_NE(usage_text(ENGLISH).find(option), std::string::npos) << option;
   }
   EXPECT_EQ(unknown_option_text(ENGLISH, "--frob"),

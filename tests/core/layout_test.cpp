@@ -207,6 +207,31 @@ TEST(WarningLayout, SizesThePanelToItsWidestRowAndCentresTheTexts) {
   }
 }
 
+TEST(SettingsLayout, ValuesAndNotesStartWithTheEntriesTextAndANoteStandsRightUnderItsField) {
+  for (const int dpi : DPIS) {
+    SCOPED_TRACE(dpi);
+    const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+    SettingsMeasures measures{px(16), px(150), {px(40), px(160), px(120), px(200), px(80)}, 2, false,
+                              {px(60), px(25)}, {px(48), px(25)}, std::nullopt};
+    measures.controls = {SettingsControl::value, SettingsControl::value, SettingsControl::note, SettingsControl::entry,
+                         SettingsControl::entry};
+    measures.entry_text_inset = px(3);
+    const SettingsLayout layout = layout_settings(dpi, measures);
+    const Box& column = layout.rows[3].control;  // an entry fills the column
+    for (const int row : {0, 1, 2}) {
+      EXPECT_EQ(layout.rows[row].control.left, column.left + px(3));
+      EXPECT_EQ(layout.rows[row].control.right, column.right);
+    }
+    // The note under the value of row 1: nearer to it than to the row after it.
+    const Box& field = layout.rows[1].control;
+    const Box& under = layout.rows[2].control;
+    const Box& next = layout.rows[3].control;
+    EXPECT_GE(under.top, field.bottom);
+    EXPECT_LT(under.top - field.bottom, next.top - under.bottom);
+    EXPECT_EQ(next.top - under.bottom, layout.rows[4].control.top - next.bottom);
+  }
+}
+
 TEST(SettingsLayout, PutsLabelsAndControlsInTwoColumnsAndTheButtonsBottomRight) {
   SettingsMeasures measures{16, 150, {40, 40, 160, 200, 80}, 2, false, {60, 25}, {48, 25}, std::nullopt};
   const SettingsLayout at_96 = layout_settings(96, measures);

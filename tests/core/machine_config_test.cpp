@@ -86,7 +86,9 @@ TEST(Colours, RecogniseNamesAndSixDigitHex) {
       {"#abcdef0", std::nullopt}, {"", std::nullopt}, {12, std::nullopt}, {nullptr, std::nullopt},
   };
   for (const auto& [given, expected] : colours) {
-    if (given.is_string()) EXPECT_EQ(parse_color(given.as_string()), expected) << format_json(given, "");
+    if (given.is_string()) {
+      EXPECT_EQ(parse_color(given.as_string()), expected) << format_json(given, "");
+    }
     EXPECT_EQ(is_valid_accent(given), expected.has_value());
   }
   const std::pair<JsonValue, std::string> accents[] = {

@@ -95,7 +95,9 @@ TEST(ScaleChangeDuringDrag, TheNewSizeNeverSendsTheWindowBack) {
   for (const Case& c : cases) {
     const ScreenRect settled = settle_on_monitor(c.monitors, c.into, c.suggested, c.size);
     EXPECT_EQ(settled, c.expected) << c.what << ": " << settled.left << ", " << settled.top;
-    if (c.into < c.monitors.size()) EXPECT_EQ(monitor_of(c.monitors, settled), c.into) << c.what;
+    if (c.into < c.monitors.size()) {
+      EXPECT_EQ(monitor_of(c.monitors, settled), c.into) << c.what;
+    }
   }
 }
 

@@ -114,7 +114,9 @@ TEST(Policy, WrongTypesAndValuesOutOfRangeAreNotSet) {
     int set = 0;
     for (const PolicyDefinition& policy : POLICIES) set += policies.is_set(policy.policy);
     EXPECT_EQ(set, test.accepted ? 1 : 0) << test.name << " #" << (&test - cases);
-    if (!test.accepted) EXPECT_EQ(apply_policies(users_record(), policies), users_record()) << test.name;
+    if (!test.accepted) {
+      EXPECT_EQ(apply_policies(users_record(), policies), users_record()) << test.name;
+    }
   }
 }
 

@@ -1,16 +1,24 @@
 """The widget as a person meets it: the real exe under Wine, on a private Xvfb screen, driven
 with real mouse and keyboard events (xdotool) and looked at through screenshots (ImageMagick).
 
-Every session ends the prefix's Wine processes and its own Xvfb. shutdown.exe in the prefix is a
-stub that only records its arguments."""
+Each suite has a Wine prefix of its own (MARQUELL_E2E_PREFIX, made at its first session), so suites
+run side by side. Every session ends the prefix's Wine processes and its own Xvfb. shutdown.exe in
+the prefix is a stub that only records its arguments."""
 
+import glob
 import json
 import os
+import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+from looks import ROLE_BAND
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+import font_links  # noqa: E402
 
 PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
@@ -20,7 +28,15 @@ DISPLAY_SWITCH = os.environ.get("MARQUELL_DISPLAY_SWITCH", "")
 SCREENSHOTS = os.environ.get("MARQUELL_SCREENSHOTS", tempfile.gettempdir())
 TITLE = "Tavrolen Marquell"
 SETTINGS_TITLE = "Machine Widget Settings"
+RELOAD_INTERVAL = 10  # seconds between the widget's reloads of its file
+# An edit shown within this many seconds was shown by the folder watch, not by the next reload; the
+# margin is for a busy machine, not the widget's own time (about half a second).
+SOON = RELOAD_INTERVAL / 2
 PROFILE = "marquell-e2e"  # C:\marquell-e2e holds the test's LOCALAPPDATA, APPDATA and the stub's log
+RUN_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run"
+STARTUP_APPROVED_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
+RUN_VALUE = "Tavrolen Marquell"
+SCRIPT_LAUNCHER = "Tavrolen Marquell.vbs"  # older versions' launcher in the Startup folder
 
 SAMPLE_FIRST_START = (
     '{\r\n  "machine_id": "ws-01",\r\n  "display_name": "WS-01",\r\n  "role": "Computer",\r\n'
@@ -29,6 +45,13 @@ SAMPLE_FIRST_START = (
     '    "enabled": false,\r\n    "x": null,\r\n    "y": null\r\n  },\r\n'
     '  "safe_shutdown_delay_seconds": 30,\r\n  "start_with_windows": true,\r\n  "always_on_top": false\r\n}\r\n'
 )
+
+
+def record_with_delay(seconds):
+    """The first start's record with a countdown of `seconds`, as a file holds it."""
+    record = json.loads(SAMPLE_FIRST_START)
+    record["safe_shutdown_delay_seconds"] = seconds
+    return json.dumps(record)
 
 
 def stop(process, timeout=10):
@@ -137,15 +160,15 @@ SECOND_MONITOR = {
 
 
 class Session:
-    """One run of the widget on its own display, in the end-to-end prefix."""
+    """One run of the widget on its own display, in the suite's prefix."""
 
-    def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, prefix=None,
-                 start_widget=True, stub_exit=None, stub_missing=False, before_start=None, second_monitor=None,
+    def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, start_widget=True,
+                 stub_exit=None, stub_missing=False, before_start=None, second_monitor=None, prefix=None,
                  wine_debug=None):
         """second_monitor: "right", "below" or "left" of the primary, on a two-monitor display
         (Xorg's dummy driver) instead of Xvfb's one screen; see SECOND_MONITOR.
         install_folder: a folder under the test's profile to run a copy of the exe from.
-        prefix: another Wine prefix than the end-to-end one; start_widget: whether to start the exe.
+        start_widget: whether to start the exe.
         stub_exit: the status the shutdown.exe stub exits with; stub_missing: no shutdown.exe at all.
         before_start(session): called when the profile is ready, just before the widget starts.
         wine_debug: Wine's debug channels for the widget's process (WINEDEBUG), whose output
@@ -176,6 +199,7 @@ class Session:
         try:
             self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                             WINEDLLOVERRIDES="mscoree,mshtml=;shutdown.exe=n")
+            self._make_prefix()
             self._end_wine()
             self._prepare_prefix()
             if self.before_start:
@@ -221,6 +245,14 @@ class Session:
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
         self.screen_size = (int(width), int(height))
+
+    def _make_prefix(self):
+        """The suite's prefix, made on first use: what wineboot puts in a new one."""
+        if os.path.exists(os.path.join(self.prefix, "system.reg")):
+            return
+        os.makedirs(self.prefix, exist_ok=True)
+        subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True, check=True)
+        subprocess.run(["wineserver", "-w"], env=self.env)
 
     def _start_two_monitors(self):
         if os.geteuid() != 0 or not shutil.which("Xorg") or not shutil.which("xrandr"):
@@ -283,8 +315,16 @@ class Session:
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
 
-    def wine(self, *args, **kwargs):
-        return subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True, text=True, **kwargs)
+    def wine(self, *args, check=False, **kwargs):
+        # Now and then, on a busy machine, Wine fails to start the program at all: it is tried again.
+        for _ in range(3):
+            done = subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True, text=True, **kwargs)
+            if "Application could not be started" not in done.stdout + done.stderr:
+                break
+            time.sleep(1)
+        if check:
+            done.check_returncode()
+        return done
 
     def _prepare_prefix(self):
         self.profile = os.path.join(self.prefix, "drive_c", PROFILE)
@@ -295,14 +335,24 @@ class Session:
             shutil.copyfile(STUB, shutdown)
         elif os.path.exists(shutdown):
             os.remove(shutdown)
-        # One import sets the DPI and clears any policy an interrupted earlier run left in the prefix.
+        # One import sets the DPI and the fonts "Segoe UI" is drawn with, and clears any policy and
+        # logon launcher an interrupted earlier run left in the prefix. Without a window manager, Wine
+        # waits two seconds for one at every close of a framed window; unmanaged windows close at once
+        # and get their frame from Wine.
+        for script in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming", "Microsoft",
+                                             "Windows", "Start Menu", "Programs", "StartUp", SCRIPT_LAUNCHER)):
+            os.remove(script)
         settings = os.path.join(self.profile, "session.reg")
         with open(settings, "w", encoding="utf-16", newline="\r\n") as file:
             file.write("Windows Registry Editor Version 5.00\n\n"
                        "[-HKEY_LOCAL_MACHINE\\Software\\Policies\\Tavrolen]\n\n"
                        "[-HKEY_CURRENT_USER\\Software\\Policies\\Tavrolen]\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
+                       '"Managed"="N"\n\n'
+                       f'[{RUN_KEY}]\n"{RUN_VALUE}"=-\n\n'
+                       f'[{STARTUP_APPROVED_KEY}]\n"{RUN_VALUE}"=-\n\n'
                        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
-                       f'"LogPixels"=dword:{self.dpi:08x}\n')
+                       f'"LogPixels"=dword:{self.dpi:08x}\n\n' + font_links.registry_text())
         # Now and then Wine's reg fails at once on a busy machine; what it said is kept for the error.
         for _ in range(3):
             done = self.wine("reg", "import", f"C:\\{PROFILE}\\session.reg")
@@ -397,10 +447,41 @@ class Session:
     def config_path(self):
         return os.path.join(self.profile, "Local", "Tavrolen", "Marquell", "machine_status.json")
 
+    def registry_values(self, key):
+        """{value name: data} under `key` as `reg export` writes them: a REG_SZ as its text, any other
+        type in the file's notation ("dword:00000001", "hex:02,00,..."); {} without the key."""
+        exported = os.path.join(self.profile, "export.reg")
+        # Now and then Wine's reg fails at once on a busy machine: a missing key fails every time.
+        for _ in range(3):
+            if os.path.exists(exported):
+                os.remove(exported)
+            if self.wine("reg", "export", key, f"C:\\{PROFILE}\\export.reg", "/y").returncode == 0:
+                break
+            time.sleep(0.5)
+        else:
+            return {}
+        with open(exported, encoding="utf-16") as file:
+            text = file.read().replace("\\\n  ", "")  # a long hex value goes on over several lines
+        unescape = lambda quoted: re.sub(r"\\(.)", r"\1", quoted)
+        values = {}
+        for name, data in re.findall(r'^"((?:[^"\\]|\\.)*)"=(.*)$', text, re.MULTILINE):
+            values[unescape(name)] = unescape(data[1:-1]) if data.startswith('"') else data
+        return values
+
+    def run_value(self):
+        """The logon launcher: the data of our value under the user's Run key, or None."""
+        return self.registry_values(RUN_KEY).get(RUN_VALUE)
+
     @property
-    def launcher_path(self):
-        return os.path.join(self.profile, "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Startup",
-                            "Tavrolen Marquell.vbs")
+    def startup_folder(self):
+        """The user's Startup folder as the shell knows it (not %APPDATA%'s), as a path on this side."""
+        folders = self.registry_values(r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders")
+        return self.wine("winepath", "-u", folders["StartUp"], check=True).stdout.strip()
+
+    def logon(self):
+        """What Wine does at a logon, with the test's environment: wineboot runs the Run keys and
+        the Startup folder, and returns without waiting for what they start."""
+        self.widget = self.run_in_profile("logon", "wineboot")
 
     def config_bytes(self):
         with open(self.config_path, "rb") as file:
@@ -456,6 +537,7 @@ class Session:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def screenshot(self, name):
+        """The whole screen, kept as `name`.png in the suite's folder of screenshots."""
         os.makedirs(SCREENSHOTS, exist_ok=True)
         path = os.path.join(SCREENSHOTS, name + ".png")
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
@@ -468,6 +550,26 @@ class Session:
         if box is None:
             return None
         return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+    def role_band(self, name="role-band"):
+        """The pixels of the plaque's line that shows the role, in a new screenshot: they change with
+        the role."""
+        x, y, _, _ = self.geometry()
+        left, top, right, bottom = ROLE_BAND
+        shot = self.screenshot(name)
+        return [shot.pixel(px, py) for px in range(x + left, x + right) for py in range(y + top, y + bottom)]
+
+    def role_change_seen(self, before, since, timeout=5):
+        """Seconds from `since` (a time.monotonic()) to the start of the first screenshot whose role band
+        is no longer `before`, or None within `timeout`: reading a screenshot takes a while on a busy
+        machine, and that is not the widget's time."""
+        taken = []
+
+        def changed():
+            taken.append(time.monotonic())
+            return self.role_band() != before
+
+        return taken[-1] - since if wait_until(changed, timeout, 0.1) else None
 
     # Input
 

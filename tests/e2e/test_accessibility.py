@@ -6,9 +6,9 @@ import time
 import unittest
 
 from harness import SETTINGS_TITLE, Session, wait_until
+from looks import SAVE, SETTINGS_BUTTON, SHUTDOWN
 
 PROBE = os.environ.get("MARQUELL_ACCESSIBLE_PROBE", "")
-SHUTDOWN, SETTINGS_BUTTON, SAVE = "#5f1118", "#1d2831", "#164030"
 
 
 class Accessibility(unittest.TestCase):

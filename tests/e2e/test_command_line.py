@@ -62,12 +62,13 @@ class Quit(unittest.TestCase):
             session.widget.wait(timeout=30)
 
     def test_remove_startup_removes_the_launcher_records_it_and_ends_the_widget(self):
+        # The README's first step for a copied exe; deleting the exe and its folder leaves nothing more.
         with Session() as session:
-            self.assertTrue(os.path.exists(session.launcher_path))
+            self.assertTrue(session.run_value())
             status, _ = session.run_exe("--remove-startup")
             self.assertEqual(status, 0)
             self.assertEqual(session.window_ids(TITLE), [])
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             self.assertIs(session.config()["start_with_windows"], False)
 
 
@@ -86,10 +87,10 @@ class HeldFile(unittest.TestCase):
                 holder.stdin.close()
                 stop(holder)
             self.assertEqual(status, 3)
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             self.assertEqual(session.config_bytes(), before)
             self.assertEqual(session.run_exe("--first-logon")[0], 0)  # let go: the record's "off" holds
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
 
     def test_remove_startup_changes_nothing_and_exits_3(self):
         with Session() as session:
@@ -103,7 +104,7 @@ class HeldFile(unittest.TestCase):
                 stop(holder)
             self.assertEqual(status, 3)
             self.assertTrue(session.window_ids(TITLE), "the widget was ended")
-            self.assertTrue(os.path.exists(session.launcher_path))
+            self.assertTrue(session.run_value())
             self.assertEqual(session.config_bytes(), before)
 
 

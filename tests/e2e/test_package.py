@@ -1,25 +1,27 @@
 """The Windows Installer package as an admin deploys it and a user meets it: msiexec /qn under Wine
-in a prefix of its own, Active Setup's command run as the user at logon, then the Startup folder."""
+in a prefix of its own, made afresh at every run, Active Setup's command run as the user at logon,
+then the Run key."""
 
 import os
 import re
+import shutil
 import subprocess
 import time
 import unittest
 
-from harness import EXE, PROFILE, TITLE, Session, windows_path
+from harness import EXE, FILE_HOLDER, PREFIX, TITLE, Session, wait_until, windows_path
+from looks import ACCENT, START_TOGGLE
 
-PACKAGE_PREFIX = os.environ.get("MARQUELL_PACKAGE_PREFIX", "")
 MSI = os.environ.get("MARQUELL_MSI", "")
 LOWER_MSI = os.environ.get("MARQUELL_LOWER_MSI", "")
+FAILING_MSI = os.environ.get("MARQUELL_FAILING_MSI", "")  # 0.0.2, whose uninstall fails after RemoveFiles
 VERSION = os.environ.get("MARQUELL_VERSION", "")
 INSTALL_DIR = r"C:\Program Files\Tavrolen\Marquell"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ACTIVE_SETUP = r"HKLM\Software\Microsoft\Active Setup\Installed Components"
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 EVENT_SOURCE = r"HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tavrolen Marquell"
-STARTUP = rf"C:\{PROFILE}\Roaming\Microsoft\Windows\Start Menu\Programs\Startup\Tavrolen Marquell.vbs"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-TOGGLE, ACCENT = "#08242b", "#00ffff"  # the start toggle and its ring for the fallback accent
 
 
 def readme_clean_line():
@@ -46,12 +48,23 @@ PROGRAM_FILES = {
 }
 
 
+def make_prefix(prefix):
+    """A new Wine prefix, made as tests/wine/session.sh makes the others."""
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    os.makedirs(prefix)
+    subprocess.run(["wineboot", "--init"], env=env, capture_output=True, check=True, timeout=300)
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ", "/d", "N",
+                    "/f"], env=env, capture_output=True, check=True, timeout=120)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+
+
 class PackageSession(Session):
-    def __init__(self):
-        super().__init__(prefix=PACKAGE_PREFIX, start_widget=False)
+    def __init__(self, prefix=None):
+        super().__init__(prefix=prefix, start_widget=False)
 
     def __enter__(self):
-        if not (PACKAGE_PREFIX and MSI and LOWER_MSI):
+        if not (MSI and LOWER_MSI and FAILING_MSI):
             raise unittest.SkipTest("run through ./dev test")
         return super().__enter__()
 
@@ -59,14 +72,11 @@ class PackageSession(Session):
         """msiexec's exit code, run by the test's user, as their own custom actions see them."""
         return self.run_in_profile("msiexec", "msiexec " + " ".join(args)).wait(timeout=300)
 
-    def windows_path(self, path):
-        return windows_path(path)
-
     def install(self, msi=None):
-        return self.msiexec("/i", f'"{self.windows_path(msi or MSI)}"', "/qn")
+        return self.msiexec("/i", f'"{windows_path(msi or MSI)}"', "/qn")
 
-    def uninstall(self):
-        return self.msiexec("/x", f'"{self.windows_path(MSI)}"', "/qn")
+    def uninstall(self, msi=None):
+        return self.msiexec("/x", f'"{windows_path(msi or MSI)}"', "/qn")
 
     def registry(self, key):
         """{subkey: {value name: data}} for the key and every key below it."""
@@ -119,23 +129,47 @@ class PackageSession(Session):
                   "/d", values["Version"], "/f", check=True)
         return code, seconds
 
-    def run_startup_folder(self):
-        """What Windows does with the Startup folder at logon: Windows Script Host runs the script."""
-        self.widget = self.run_in_profile("logon", f'wscript "{STARTUP}"')
-
     def toggle_ring_shown(self, name):
         """Whether the start toggle shows its ring, the mark of "Start: ON"; and the toggle's centre."""
         x, y, w, h = self.geometry()
         picture = self.screenshot(name)
-        box = picture.find(TOGGLE, x, y, x + w, y + h)
+        box = picture.find(START_TOGGLE, x, y, x + w, y + h)
         middle = (box[1] + box[3]) // 2
         return picture.pixel(box[0] - 1, middle) == ACCENT, ((box[0] + box[2]) // 2, middle)
+
+    def widget_processes(self):
+        """The ids of the prefix's processes that run the installed exe."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as file:
+                    command = file.read().split(b"\0")[0].decode("utf-8", "replace")
+                with open(f"/proc/{pid}/environ", "rb") as file:
+                    environment = file.read().split(b"\0")
+            except OSError:
+                continue
+            if (command.lower() == f"{INSTALL_DIR}\\marquell.exe".lower()
+                    and f"WINEPREFIX={self.prefix}".encode() in environment):
+                found.append(int(pid))
+        return found
+
+    def run_in_profile_and_wait(self, command, timeout=60):
+        """(exit status, output) of a command line run in the test's profile."""
+        script = self._batch("command", command + "\nexit /b %errorlevel%")
+        done = subprocess.run(["wine", "cmd", "/c", script], env=self.env, capture_output=True, timeout=timeout)
+        return done.returncode, done.stdout.decode("utf-8", "replace")
 
     def registry_file_mentions_us(self):
         """Lines of the prefix's HKLM hive naming the product, once Wine has written it out."""
         subprocess.run(["wineserver", "-w"], env=self.env)
         with open(os.path.join(self.prefix, "system.reg"), encoding="utf-8", errors="replace") as hive:
             return [line for line in hive if re.search("tavrolen|marquell", line, re.IGNORECASE)]
+
+
+def setUpModule():
+    # The package installs into Program Files and HKLM: every run starts from a new prefix.
+    if PREFIX:
+        shutil.rmtree(PREFIX, ignore_errors=True)
 
 
 class Package(unittest.TestCase):
@@ -156,14 +190,13 @@ class Package(unittest.TestCase):
             self.assertEqual(source.get("TypesSupported"), "0x7")
 
             # The first logon: Active Setup's command returns at once and starts nothing; it leaves
-            # the launcher that the Startup folder then runs.
+            # the Run value that the logon then runs.
             code, seconds = session.run_active_setup()
             self.assertEqual(code, 0)
             self.assertLess(seconds, 30)
             self.assertEqual(session.window_ids(TITLE), [])
-            with open(session.launcher_path, "rb") as file:
-                self.assertIn(f'"""{INSTALL_DIR}\\marquell.exe"""'.encode(), file.read())
-            session.run_startup_folder()
+            self.assertEqual(session.run_value(), f'"{INSTALL_DIR}\\marquell.exe"')
+            session.logon()
             session.wait_for_widget()
             time.sleep(2)
             self.assertEqual(len(session.window_ids(TITLE)), 1)
@@ -176,12 +209,12 @@ class Package(unittest.TestCase):
             session.click(toggle)
             shown, _ = session.toggle_ring_shown("package-start-off")
             self.assertFalse(shown)
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             self.assertEqual(session.run_active_setup()[0], 0)
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
             session.click(toggle)
             self.assertTrue(session.toggle_ring_shown("package-start-on-again")[0])
-            self.assertTrue(os.path.exists(session.launcher_path))
+            self.assertTrue(session.run_value())
 
             # The same package again changes nothing, and leaves the widget running.
             widget = session.window_ids(TITLE)
@@ -189,15 +222,26 @@ class Package(unittest.TestCase):
             self.assertEqual(len(session.installed_entries()), 1)
             self.assertEqual(session.window_ids(TITLE), widget)
 
-            # The uninstall ends the user's widget before it removes the exe, and takes their launcher.
+            # The uninstall ends the user's widget before it removes the exe, and takes their launcher
+            # without deciding for them: the file still says the start is on. Nothing comes back.
             self.assertEqual(session.uninstall(), 0)
             self.assertEqual(session.window_ids(TITLE), [])
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
+            self.assertIs(session.config()["start_with_windows"], True)
             self.assertFalse(os.path.exists(os.path.dirname(session.program_folder())))
             self.assertEqual(session.installed_entries(), [])
             self.assertIsNone(session.active_setup())
             self.assertIsNone(session.active_setup_mark())
             self.assertEqual(session.registry_file_mentions_us(), [])
+            self.assertFalse(wait_until(lambda: session.window_ids(TITLE) or session.widget_processes(), 5, 0.5))
+
+            # Installed again, the widget comes back at the user's next logon, as they had it.
+            self.assertEqual(session.install(), 0)
+            self.assertEqual(session.run_active_setup()[0], 0)
+            self.assertEqual(session.run_value(), f'"{INSTALL_DIR}\\marquell.exe"')
+            session.logon()
+            session.wait_for_widget()
+            self.assertEqual(session.uninstall(), 0)
 
     def test_the_readme_line_removes_what_the_uninstall_cannot_reach(self):
         with PackageSession() as session:
@@ -224,9 +268,12 @@ class Package(unittest.TestCase):
             session.widget = session.run_in_profile("start", f'"{INSTALL_DIR}\\marquell.exe"')
             session.wait_for_widget()
 
+            # The upgrade ends the widget through its own message loop before the files change, and
+            # brings it back from the new exe, without a restart (0, not 3010).
             self.assertEqual(session.install(), 0)
-            self.assertEqual(session.widget.wait(timeout=30), 0)  # ended through its own message loop
-            self.assertEqual(session.window_ids(TITLE), [])
+            self.assertEqual(session.widget.wait(timeout=30), 0)
+            self.assertTrue(wait_until(lambda: session.window_ids(TITLE), 30, 0.2), "the widget did not come back")
+            self.assertEqual(len(session.widget_processes()), 1)
             self.assertEqual([entry["DisplayVersion"] for entry in session.installed_entries()], [VERSION])
             self.assertEqual(session.active_setup()[1]["Version"], VERSION.replace(".", ","))
             self.assertEqual(session.program_files(), PROGRAM_FILES)
@@ -235,8 +282,80 @@ class Package(unittest.TestCase):
             self.assertEqual([entry["DisplayVersion"] for entry in session.installed_entries()], [VERSION])
 
             self.assertEqual(session.uninstall(), 0)
+            self.assertEqual(session.window_ids(TITLE), [])
+            self.assertFalse(wait_until(session.widget_processes, 5, 0.5), "a widget came back after the uninstall")
             self.assertEqual(session.registry_file_mentions_us(), [])
 
+    def test_a_repair_ends_a_widget_that_quit_cannot_see_and_brings_it_back(self):
+        with PackageSession() as session:
+            self.assertEqual(session.install(), 0)
+            # Wine has one session: a widget on a desktop of its own is one that --quit cannot find.
+            session.widget = session.run_in_profile(
+                "elsewhere", f'explorer /desktop=Elsewhere,800x600 "{INSTALL_DIR}\\marquell.exe"')
+            self.assertTrue(wait_until(session.widget_processes, 30, 0.2), "the widget did not start")
+            time.sleep(2)
+            status, _ = session.run_in_profile_and_wait(f'"{INSTALL_DIR}\\marquell.exe" --quit')
+            self.assertNotEqual(status, 0)  # it finds no window of a widget to close
+            self.assertEqual(len(session.widget_processes()), 1)
+            ended = session.widget_processes()
+
+            # A repair (Wine's msiexec does not take /fa; the properties are what /fa sets).
+            self.assertEqual(session.msiexec("/i", f'"{windows_path(MSI)}"', "REINSTALL=ALL",
+                                             "REINSTALLMODE=vamus", "/qn"), 0)
+            self.assertTrue(wait_until(lambda: session.widget_processes() and session.widget_processes() != ended,
+                                       30, 0.2), "the widget did not end and come back")
+            self.assertTrue(wait_until(lambda: session.window_ids(TITLE), 30, 0.2))
+            self.assertEqual(session.uninstall(), 0)
+
+
+    def test_a_file_still_in_use_gives_3010_and_no_restart(self):
+        with PackageSession() as session:
+            self.assertEqual(session.install(), 0)
+            holder = subprocess.Popen(["wine", FILE_HOLDER, f"{INSTALL_DIR}\\marquell.exe"], env=session.env,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            try:
+                self.assertEqual(holder.stdout.readline().strip(), b"held")
+                # The exit status as Unix passes it on: its low eight bits.
+                self.assertEqual(session.msiexec("/i", f'"{windows_path(MSI)}"', "REINSTALL=ALL",
+                                                 "REINSTALLMODE=vamus", "/qn"), 3010 & 0xFF)
+                pending = session.wine("reg", "query", SESSION_MANAGER, "/v", "PendingFileRenameOperations").stdout
+                self.assertIn("marquell.exe", pending)  # replaced at the next restart, whenever that comes
+            finally:
+                holder.stdin.close()
+                holder.stdout.close()
+                holder.wait(timeout=30)
+                session.wine("reg", "delete", SESSION_MANAGER, "/v", "PendingFileRenameOperations", "/f")
+            self.assertEqual(session.uninstall(), 0)
+            # What the restart would have done: the new file that waited for it goes with the folder.
+            shutil.rmtree(os.path.dirname(session.program_folder()))
+
+
+    def test_a_failed_uninstall_leaves_the_launcher_and_the_widget_as_they_were(self):
+        # Wine's msi rolls back custom actions but not the removal of the product's registration, which
+        # leaves a prefix the other tests cannot use: this one gets a prefix of its own.
+        prefix = PREFIX + "-rollback"
+        shutil.rmtree(prefix, ignore_errors=True)
+        try:
+            make_prefix(prefix)
+            with PackageSession(prefix) as session:
+                self.assertEqual(session.install(FAILING_MSI), 0)
+                self.assertEqual(session.run_active_setup()[0], 0)
+                launcher = session.run_value()
+                self.assertTrue(launcher)
+                session.logon()
+                session.wait_for_widget()
+                running = session.widget_processes()
+
+                # The transaction is rolled back: ERROR_INSTALL_FAILURE (1603) from Windows, Wine's
+                # msiexec says ERROR_FUNCTION_FAILED (1627); Unix passes on the low eight bits.
+                self.assertIn(session.uninstall(FAILING_MSI), (1603 & 0xFF, 1627 & 0xFF))
+                self.assertEqual(session.program_files(), PROGRAM_FILES)
+                self.assertEqual(session.run_value(), launcher)
+                self.assertIs(session.config()["start_with_windows"], True)
+                self.assertTrue(wait_until(lambda: session.window_ids(TITLE) and session.widget_processes() != running,
+                                           30, 0.2), "the widget that the uninstall ended did not come back")
+        finally:
+            shutil.rmtree(prefix, ignore_errors=True)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

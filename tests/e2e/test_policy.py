@@ -6,17 +6,14 @@ import shlex
 import time
 import unittest
 
-from harness import SAMPLE_FIRST_START, SETTINGS_TITLE, Session, wait_until
+from harness import RELOAD_INTERVAL, SAMPLE_FIRST_START, SETTINGS_TITLE, Session, wait_until
+from looks import CHECK_BOX_TEXT, ENTRY, SAVE, SETTINGS_BUTTON
 
 PROBE = os.environ.get("MARQUELL_ACCESSIBLE_PROBE", "")
 SHUTDOWN = "#5f1118"
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 POLICY_KEY = r"Software\Policies\Tavrolen\Marquell"
-SETTINGS_BUTTON = "#1d2831"
-ENTRY = "#171b1f"
-SAVE = "#164030"
-CHECK_BOX_TEXT = "#d7dde3"
-RELOAD = 12  # seconds: one reload and some time to paint
+RELOAD = RELOAD_INTERVAL + 2  # seconds: one reload and some time to paint
 
 
 def readme_policy_lines():
@@ -54,11 +51,6 @@ class PolicySession(Session):
 
 
 class GroupPolicy(unittest.TestCase):
-    def role_band(self, session, name="plaque-find"):
-        x, y, w, h = session.geometry()
-        shot = session.screenshot(name)
-        return [shot.pixel(px, py) for px in range(x + 14, x + 200) for py in range(y + 40, y + 60)]
-
     def test_machine_over_user_over_file_read_only_in_settings_and_gone_when_removed(self):
         lines = readme_policy_lines()
         machine = [line for line in lines if line[1] == "add" and line[2].startswith("HKLM\\")]
@@ -75,17 +67,17 @@ class GroupPolicy(unittest.TestCase):
                   .replace('"accent": "cyan"', '"accent": "red"'))
         with PolicySession(removal, config=config) as session:
             try:
-                as_the_policy_shows_it = self.role_band(session)
+                as_the_policy_shows_it = session.role_band()
                 session.edit_config(role="Rack 4", accent_mode="system", accent="cyan")
-                users_own = wait_until(lambda: (band := self.role_band(session)) != as_the_policy_shows_it and band,
+                users_own = wait_until(lambda: (band := session.role_band()) != as_the_policy_shows_it and band,
                                        RELOAD, 0.3)
                 self.assertTrue(users_own, "the file's edit did not show")
 
                 session.run_lines(user)
-                self.assertTrue(wait_until(lambda: self.role_band(session) not in (users_own, as_the_policy_shows_it),
+                self.assertTrue(wait_until(lambda: session.role_band() not in (users_own, as_the_policy_shows_it),
                                            RELOAD, 0.3), "the user policy did not show")
                 session.run_lines(machine)
-                self.assertTrue(wait_until(lambda: self.role_band(session) == as_the_policy_shows_it, RELOAD, 0.3),
+                self.assertTrue(wait_until(lambda: session.role_band() == as_the_policy_shows_it, RELOAD, 0.3),
                                 "the machine policy did not win")
                 session.screenshot("plaque-policy")
                 self.assertEqual(session.config()["role"], "Rack 4")
@@ -94,7 +86,7 @@ class GroupPolicy(unittest.TestCase):
                 self.save_settings_with_everything_managed(session)
 
                 session.remove_policies()
-                self.assertTrue(wait_until(lambda: self.role_band(session) == users_own, RELOAD, 0.3),
+                self.assertTrue(wait_until(lambda: session.role_band() == users_own, RELOAD, 0.3),
                                 "the user's role did not come back")
             finally:
                 session.remove_policies()

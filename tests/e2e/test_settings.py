@@ -4,11 +4,7 @@ import time
 import unittest
 
 from harness import SETTINGS_TITLE, Session, wait_until
-
-SETTINGS_BUTTON = "#1d2831"
-ENTRY = "#171b1f"
-CANCEL, SAVE = "#2c3136", "#164030"
-CHECK_BOX_TEXT = "#d7dde3"
+from looks import CANCEL, CHECK_BOX_TEXT, ENTRY, SAVE, SETTINGS_BUTTON
 
 
 class SettingsWindow(unittest.TestCase):
@@ -28,14 +24,9 @@ class SettingsWindow(unittest.TestCase):
             session.xdotool("key", "BackSpace")
         session.type(text)
 
-    def role_band(self, session):
-        x, y, w, h = session.geometry()
-        shot = session.screenshot("plaque-find")
-        return [shot.pixel(px, py) for px in range(x + 14, x + 200) for py in range(y + 40, y + 60)]
-
     def test_opens_one_window_and_save_writes_and_shows_the_role(self):
         with Session() as session:
-            before = self.role_band(session)
+            before = session.role_band()
             self.open_settings(session)
             self.open_settings(session)
             self.assertEqual(len(session.window_ids(SETTINGS_TITLE)), 1)
@@ -52,7 +43,7 @@ class SettingsWindow(unittest.TestCase):
             self.assertTrue(wait_until(lambda: not session.window_ids(SETTINGS_TITLE), 5, 0.1))
             self.assertEqual(session.config()["role"], "Build server")
             self.assertIs(session.config()["always_on_top"], True)
-            self.assertTrue(wait_until(lambda: self.role_band(session) != before, 3, 0.2))
+            self.assertTrue(wait_until(lambda: session.role_band() != before, 3, 0.2))
             self.assertLess(time.monotonic() - saved, 4, "the plaque waited for the reload")
             session.screenshot("plaque-after-save")
 

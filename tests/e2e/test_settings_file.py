@@ -7,17 +7,8 @@ import stat
 import time
 import unittest
 
-from harness import SAMPLE_FIRST_START, SETTINGS_TITLE, Session, wait_until
-
-SETTINGS_BUTTON = "#1d2831"
-SAVE = "#164030"
-WARNING_TEXT = "#f59e0b"
-
-
-def role_band(session):
-    x, y, w, h = session.geometry()
-    shot = session.screenshot("settings-file-role")
-    return [shot.pixel(px, py) for px in range(x + 14, x + 200) for py in range(y + 40, y + 60)]
+from harness import RELOAD_INTERVAL, SAMPLE_FIRST_START, SETTINGS_TITLE, SOON, Session, wait_until
+from looks import SAVE, SETTINGS_BUTTON, WRITE_FAILURE_TEXT
 
 
 def record(**changes):
@@ -28,25 +19,30 @@ def record(**changes):
 
 class SettingsFile(unittest.TestCase):
     def assert_shown_soon(self, session, before, edited):
-        self.assertTrue(wait_until(lambda: role_band(session) != before, 5, 0.1), "the edit did not show")
-        self.assertLess(time.monotonic() - edited, 1.5)
+        seconds = session.role_change_seen(before, edited)
+        self.assertIsNotNone(seconds, "the edit did not show")
+        self.assertLess(seconds, SOON)
 
     def test_an_edit_shows_at_once(self):
         with Session() as session:
-            before = role_band(session)
+            before = session.role_band()
             session.edit_config(role="Build server")
             self.assert_shown_soon(session, before, time.monotonic())
             self.assertEqual(session.config()["role"], "Build server")
 
-    def test_an_invalid_file_is_kept_and_nothing_is_written_over_a_minute_of_idle(self):
+    def test_an_invalid_file_is_kept_and_nothing_is_written_over_the_reloads_that_follow(self):
         trailing_comma = b'{\r\n  "role": "Admin\'s edit",\r\n  "start_with_windows": false,\r\n}\r\n'
         with Session(config=trailing_comma) as session:
+            # Refused once it has stood still long enough not to be an editor's save in progress.
+            self.assertTrue(wait_until(lambda: os.path.exists(session.config_path + ".invalid"), 10, 0.1))
+            time.sleep(0.5)
             with open(session.config_path + ".invalid", "rb") as kept:
                 self.assertEqual(kept.read(), trailing_comma)
             self.assertEqual(session.config_bytes().decode("ascii"), SAMPLE_FIRST_START)
 
+            # Each reload finds what the one before left: two of them show what a minute of them would.
             before = session.config_state()
-            time.sleep(61)
+            time.sleep(2 * RELOAD_INTERVAL + 1)
             self.assertEqual(session.config_state(), before)
 
     def test_a_file_held_at_start_changes_nothing_until_it_can_be_read(self):
@@ -54,7 +50,7 @@ class SettingsFile(unittest.TestCase):
         holders = []
         with Session(config=mine, before_start=lambda s: holders.append(s.hold_config())) as session:
             time.sleep(2)  # a few tries at reading it
-            self.assertFalse(os.path.exists(session.launcher_path), "the launcher was made against the file")
+            self.assertIsNone(session.run_value(), "the launcher was made against the file")
             self.assertEqual(session.config_bytes().decode(), mine)
             session.screenshot("settings-file-held")
 
@@ -65,7 +61,7 @@ class SettingsFile(unittest.TestCase):
             self.assertLess(time.monotonic() - released, 3)
             self.assertEqual(session.config(), record(role="Held", start_with_windows=False,
                                                       safe_shutdown_delay_seconds=7))
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
 
     def test_a_read_only_file_is_followed_and_a_save_says_it_could_not_be_written(self):
         locked = json.dumps(record(role="Locked by the admin", start_with_windows=False))
@@ -75,9 +71,9 @@ class SettingsFile(unittest.TestCase):
 
         with Session(config=locked, before_start=make_read_only) as session:
             self.assertEqual(session.config_bytes().decode(), locked)
-            self.assertFalse(os.path.exists(session.launcher_path))
+            self.assertIsNone(session.run_value())
 
-            before = role_band(session)
+            before = session.role_band()
             os.chmod(session.config_path, stat.S_IRUSR | stat.S_IWUSR)
             edited_text = json.dumps(record(role="Edited by the admin", start_with_windows=False))
             with open(session.config_path, "w") as file:
@@ -93,7 +89,7 @@ class SettingsFile(unittest.TestCase):
             time.sleep(1)
             self.assertTrue(session.window_ids(SETTINGS_TITLE), "the window closed on a save that failed")
             self.assertGreater(session.geometry(SETTINGS_TITLE)[3], height)
-            self.assertTrue(session.find_on_widget(WARNING_TEXT, title=SETTINGS_TITLE, name="settings-not-written"))
+            self.assertTrue(session.find_on_widget(WRITE_FAILURE_TEXT, title=SETTINGS_TITLE, name="settings-not-written"))
             self.assertEqual(session.config_bytes().decode(), edited_text)
             os.chmod(session.config_path, stat.S_IRUSR | stat.S_IWUSR)
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -60,15 +61,33 @@ class TestPlatform : public SystemPlatform {
   bool high_contrast_on = false;
   std::string executable = "C:\\Program Files\\Marquell\\marquell.exe";
   std::optional<std::string> ansi_encoding;
-  // What RegGetValueW finds, by hive, key and value name; and values of other types, by their type.
-  std::map<std::tuple<RegistryHive, std::string, std::string>, RegistryValue> registry;
+  // Values of other types than those the registry map holds, by their type ("REG_QWORD").
   std::map<std::tuple<RegistryHive, std::string, std::string>, std::string> other_registry_types;
   std::string user = "WS-01\\anna";
-  std::uint32_t session = 2;
   // Every line traced, without the prefix.
   mutable std::vector<std::string> traces;
+  // The shell's Startup folder; none as when it does not exist.
+  std::optional<std::string> startup;
+  // What RegGetValueW finds, by hive, key and value name; writes go here too.
+  std::map<std::tuple<RegistryHive, std::string, std::string>, RegistryValue> registry;
+  // A registry that refuses every write and delete, as one denied by policy or permissions.
+  bool refuse_registry_writes = false;
   std::vector<std::string> other_users;
   std::optional<std::string> remote_client;
+  // Keys written to last until sign-out.
+  std::set<std::string> volatile_keys;
+  // This process's session, the sessions with a user signed in, and what was started in them.
+  std::uint32_t session = 1;
+  std::vector<std::uint32_t> sessions_with_users{1};
+  struct SessionStart {
+    std::uint32_t session;
+    std::string program;
+    std::string arguments;
+    bool operator==(const SessionStart&) const = default;
+  };
+  std::vector<SessionStart> session_starts;
+  // The error a start in a session meets, by session.
+  std::map<std::uint32_t, std::uint32_t> session_start_errors;
 
   std::optional<std::string> environment_variable(std::string_view name) const override {
     const auto found = environment.find(name);
@@ -90,11 +109,48 @@ class TestPlatform : public SystemPlatform {
     if (const auto other = other_registry_types.find(place); other != other_registry_types.end()) return other->second;
     const auto found = registry.find(place);
     if (found == registry.end()) return std::nullopt;
-    return type_of(found->second) == RegistryType::text ? "REG_SZ" : "REG_DWORD";
+    switch (type_of(found->second)) {
+      case RegistryType::text:
+        return "REG_SZ";
+      case RegistryType::dword:
+        return "REG_DWORD";
+      case RegistryType::binary:
+        break;
+    }
+    return "REG_BINARY";
   }
   std::string user_name() const override { return user; }
-  std::uint32_t session_id() const override { return session; }
   void trace(std::string_view text) const override { traces.emplace_back(text); }
+  bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,
+                            RegistryLifetime lifetime) override {
+    if (refuse_registry_writes) return false;
+    registry[{hive, std::string(key), std::string(name)}] = value;
+    if (lifetime == RegistryLifetime::until_sign_out) volatile_keys.insert(std::string(key));
+    return true;
+  }
+  bool delete_registry_key(RegistryHive hive, std::string_view key) override {
+    const std::string below = std::string(key) + "\\";
+    for (auto entry = registry.begin(); entry != registry.end();) {
+      const auto& [entry_hive, entry_key, entry_name] = entry->first;
+      const bool inside = entry_hive == hive && (entry_key == key || entry_key.starts_with(below));
+      if (inside && refuse_registry_writes) return false;
+      entry = inside ? registry.erase(entry) : std::next(entry);
+    }
+    return true;
+  }
+  bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override {
+    const auto found = registry.find({hive, std::string(key), std::string(name)});
+    if (found == registry.end()) return true;
+    if (refuse_registry_writes) return false;
+    registry.erase(found);
+    return true;
+  }
+  // The value as it stands, of whatever type.
+  std::optional<RegistryValue> registry_value(RegistryHive hive, std::string_view key, std::string_view name) const {
+    const auto found = registry.find({hive, std::string(key), std::string(name)});
+    if (found == registry.end()) return std::nullopt;
+    return found->second;
+  }
   void set_policy(RegistryHive hive, std::string_view name, RegistryValue value) {
     registry[{hive, std::string(POLICY_KEY), std::string(name)}] = std::move(value);
   }
@@ -108,7 +164,7 @@ class TestPlatform : public SystemPlatform {
   }
   bool high_contrast() const override { return high_contrast_on; }
   std::string executable_path() const override { return executable; }
-  std::optional<std::string> encode_ansi(std::string_view) const override { return ansi_encoding; }
+  std::optional<std::string> startup_folder() const override { return startup; }
   std::string system_folder() const override { return "C:\\windows\\system32"; }
   ProcessStart start_process(const std::string&, const std::string&) override {
     constexpr std::uint32_t ACCESS_DENIED = 5;
@@ -116,6 +172,16 @@ class TestPlatform : public SystemPlatform {
   }
   std::vector<std::string> other_session_users() const override { return other_users; }
   std::optional<std::string> remote_client_name() const override { return remote_client; }
+  std::uint32_t session_id() const override { return session; }
+  std::vector<std::uint32_t> user_sessions() const override { return sessions_with_users; }
+  std::uint32_t start_process_as_session_user(std::uint32_t in_session, const std::string& program,
+                                              const std::string& arguments) override {
+    if (const auto error = session_start_errors.find(in_session); error != session_start_errors.end()) {
+      return error->second;
+    }
+    session_starts.push_back({in_session, program, arguments});
+    return 0;
+  }
 
   // The machine's network as the fake addresses report it; its address is their change handle.
   struct Network {

@@ -162,8 +162,16 @@ TEST(Palette, TheViewsOwnColoursWithoutHighContrast) {
   const COLORREF accent = RGB(0x00, 0xff, 0xff), white = RGB(0xff, 0xff, 0xff);
   const ui::ButtonLook toggle{RGB(0x08, 0x24, 0x2b), RGB(0x10, 0x40, 0x4c), RGB(0x9f, 0xfc, 0xff), white};
   const PlaqueColors plaque = plaque_colors(accent, toggle, std::nullopt);
-  EXPECT_EQ((std::vector<COLORREF>{plaque.face, plaque.inner_outline, plaque.name, plaque.accent, plaque.toggle_ring}),
-            (std::vector<COLORREF>{RGB(0x10, 0x13, 0x17), RGB(0x25, 0x30, 0x39), white, accent, accent}));
+  EXPECT_EQ((std::vector<COLORREF>{plaque.face, plaque.inner_outline, plaque.name, plaque.accent, plaque.role,
+                                   plaque.toggle_ring}),
+            (std::vector<COLORREF>{RGB(0x10, 0x13, 0x17), RGB(0x25, 0x30, 0x39), white, accent, accent, accent}));
+  // An accent that would not read as text: the role and the warning's name lighter, the outlines exact.
+  const COLORREF desktop_default = RGB(0x00, 0x78, 0xd7), purple = RGB(0x88, 0x17, 0x98);
+  EXPECT_EQ(plaque_colors(desktop_default, toggle, std::nullopt).role, RGB(0x0f, 0x80, 0xd9));
+  EXPECT_EQ(plaque_colors(desktop_default, toggle, std::nullopt).accent, desktop_default);
+  EXPECT_EQ(warning_colors(desktop_default, std::nullopt).name, desktop_default);
+  EXPECT_EQ(warning_colors(purple, std::nullopt).name, RGB(0x97, 0x35, 0xa5));
+  EXPECT_EQ(warning_colors(purple, std::nullopt).outline, purple);
   EXPECT_EQ(colors_of(power_button_look(PowerAction::shutdown, std::nullopt)),
             (std::vector<COLORREF>{RGB(0x5f, 0x11, 0x18), RGB(0x8f, 0x18, 0x23), white, white}));
   EXPECT_EQ(colors_of(power_button_look(PowerAction::restart, std::nullopt)),
@@ -186,7 +194,7 @@ TEST(Palette, TheViewsOwnColoursWithoutHighContrast) {
   const SettingsColors settings = settings_colors(std::nullopt);
   EXPECT_EQ((std::vector<COLORREF>{settings.panel, settings.label, settings.value, settings.entry, settings.entry_text}),
             (std::vector<COLORREF>{face, RGB(0x9c, 0xa3, 0xaf), white, RGB(0x17, 0x1b, 0x1f), white}));
-  EXPECT_FALSE(settings.entry_frame);
+  EXPECT_EQ(settings.entry_frame, RGB(0x6b, 0x72, 0x80));
   EXPECT_EQ(colors_of(settings.check_box), (std::vector<COLORREF>{face, face, RGB(0xd7, 0xdd, 0xe3), white}));
   EXPECT_EQ(colors_of(settings.cancel), (std::vector<COLORREF>{RGB(0x2c, 0x31, 0x36), RGB(0x45, 0x4c, 0x54), white, white}));
   EXPECT_EQ(colors_of(settings.save), (std::vector<COLORREF>{RGB(0x16, 0x40, 0x30), RGB(0x1f, 0x5f, 0x47), white, white}));
@@ -197,10 +205,12 @@ TEST(Palette, OnlyTheSystemsColoursUnderHighContrastWithEveryShapeKept) {
   const std::set<COLORREF> system{s.window, s.window_text, s.highlight, s.highlight_text, s.button_face, s.button_text};
   EXPECT_EQ(settings_colors(s).check_box.disabled_text, s.gray_text);
 
-  const PlaqueColors plaque = plaque_colors(RGB(0x00, 0xff, 0xff), {}, s);
-  EXPECT_EQ((std::vector<COLORREF>{plaque.face, plaque.inner_outline, plaque.name, plaque.accent, plaque.toggle_ring}),
-            (std::vector<COLORREF>{s.window, s.window_text, s.window_text, s.window_text, s.highlight}));
-  const WarningColors warning = warning_colors(RGB(0x00, 0xff, 0xff), s);
+  // A dark accent too: the system's colours rule, nothing is lightened.
+  const PlaqueColors plaque = plaque_colors(RGB(0x88, 0x17, 0x98), {}, s);
+  EXPECT_EQ((std::vector<COLORREF>{plaque.face, plaque.inner_outline, plaque.name, plaque.accent, plaque.role,
+                                   plaque.toggle_ring}),
+            (std::vector<COLORREF>{s.window, s.window_text, s.window_text, s.window_text, s.window_text, s.highlight}));
+  const WarningColors warning = warning_colors(RGB(0x88, 0x17, 0x98), s);
   EXPECT_EQ((std::vector<COLORREF>{warning.title, warning.title_band, warning.count, warning.count_band}),
             (std::vector<COLORREF>{s.highlight_text, s.highlight, s.highlight_text, s.highlight}));
   for (const COLORREF color : {warning.panel, warning.outline, warning.border, warning.name, warning.role, warning.action,

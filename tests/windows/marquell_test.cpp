@@ -60,7 +60,7 @@ TEST_F(MarquellTest, AnOutsideEditShowsAtOnceAndTheWidgetsOwnWritesAreIgnored) {
   edit_config("role", "Watched");
   while (marquell.config().role != "Watched" && std::chrono::steady_clock::now() - edited < 1500ms) {
     wait_for_folder_changes(50ms);
-    clock.advance(FOLDER_CHANGE_SETTLE);
+    clock.advance(FOLDER_CHANGE_DELAY);
   }
   EXPECT_EQ(marquell.main_view()->content().role, L"Watched");
   EXPECT_LT(std::chrono::steady_clock::now() - edited, 1000ms);
@@ -163,6 +163,67 @@ TEST_F(MarquellTest, TheStartToggleSwitchesTheRecordAndTheLauncher) {
   EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: ON");
 }
 
+TEST_F(MarquellTest, TheToggleShowsATaskManagerDisableAndAClickTurnsItBackOn) {
+  const RegistryBytes disabled{0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+  platform.registry[{RegistryHive::current_user, std::string(STARTUP_APPROVED_KEY), std::string(RUN_VALUE_NAME)}] =
+      disabled;
+  Marquell& marquell = start();
+  // The record says on and the Run value is there, but the next logon skips it: the toggle says so.
+  EXPECT_TRUE(marquell.config().start_with_windows);
+  EXPECT_TRUE(platform.registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME));
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: OFF");
+  clock.advance(10s);
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: OFF");
+
+  click(marquell.main_view()->startup_toggle());
+  EXPECT_TRUE(launcher_exists());
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: ON");
+  EXPECT_TRUE(saved_record().start_with_windows);
+  EXPECT_EQ(platform.registry_value(RegistryHive::current_user, STARTUP_APPROVED_KEY, RUN_VALUE_NAME),
+            RegistryValue(RegistryBytes{0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(MarquellTest, ARegistryThatRefusesTheLauncherLeavesTheToggleOffAndTheRecordAsItWas) {
+  platform.refuse_registry_writes = true;
+  Marquell& marquell = start();
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: OFF");
+  const std::string before = read_config();
+  for (int click_count = 0; click_count < 2; ++click_count) {
+    click(marquell.main_view()->startup_toggle());
+    EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: OFF");
+    EXPECT_TRUE(marquell.config().start_with_windows);
+    EXPECT_EQ(read_config(), before);
+  }
+
+  // Switched on before the registry was locked: a click that cannot delete the value leaves it ON.
+  platform.refuse_registry_writes = false;
+  edit_config("role", "Rebuilt");
+  clock.advance(10s);
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: ON");
+  platform.refuse_registry_writes = true;
+  click(marquell.main_view()->startup_toggle());
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: ON");
+  EXPECT_TRUE(saved_record().start_with_windows);
+}
+
+TEST_F(MarquellTest, AStartRetiresAnOlderVersionsScriptForTheRunValue) {
+  const std::string startup = scratch.path("Startup");
+  platform.SystemPlatform::create_folders(startup);
+  platform.startup = startup;
+  const std::string script = join_path(startup, STARTUP_LINK_NAME);
+  const std::string nl(TEXT_LINE_ENDING);
+  testing::write_whole_file(script, "Set shell = CreateObject(\"WScript.Shell\")" + nl +
+                                        "shell.Run \"\"\"C:\\Users\\J\xFCrgen\\marquell.exe\"\"\", 0, False" + nl);
+  const std::string neighbour = join_path(startup, "Other.vbs");
+  testing::write_whole_file(neighbour, "WScript.Echo 1");
+  Marquell& marquell = start();
+  EXPECT_FALSE(platform.file_exists(script));
+  EXPECT_TRUE(platform.file_exists(neighbour));
+  EXPECT_TRUE(launcher_exists());
+  EXPECT_EQ(marquell.main_view()->startup_toggle().text(), L"Start: ON");
+  EXPECT_EQ(platform.writes.count(script), 0u);
+}
+
 TEST_F(MarquellTest, ADropSavesThePositionUnclampedAndTheNextPlacementClampsIt) {
   Marquell& marquell = start();
   RECT screen{};
@@ -183,7 +244,7 @@ TEST_F(MarquellTest, ADropSavesThePositionUnclampedAndTheNextPlacementClampsIt) 
 }
 
 TEST_F(MarquellTest, AScaleChangeDuringADragLeavesTheWindowUnderThePointer) {
-  Marquell& marquell = start();
+  start();
   SendMessageW(root.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
   ASSERT_TRUE(root.dragging());
   POINT cursor{};

@@ -101,7 +101,9 @@ TEST_F(SessionTest, OnlyTheWidgetsRootWindowInAProcessOfThisProgramProvesToBeThe
   CharUpperW(upper.data());
   EXPECT_TRUE(proves_widget(root.hwnd(), upper));
   wchar_t short_path[MAX_PATH] = {};
-  if (GetShortPathNameW(program.c_str(), short_path, MAX_PATH)) EXPECT_TRUE(proves_widget(root.hwnd(), short_path));
+  if (GetShortPathNameW(program.c_str(), short_path, MAX_PATH)) {
+    EXPECT_TRUE(proves_widget(root.hwnd(), short_path));
+  }
 
   // Another program file, even with the same name.
   EXPECT_FALSE(proves_widget(root.hwnd(), L"C:\\Program Files\\Marquell\\marquell.exe"));

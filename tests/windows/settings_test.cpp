@@ -94,7 +94,7 @@ TEST_F(SettingsTest, SaveTakesTheCheckBoxOverTheToggleAndRestoresTheLauncher) {
   EXPECT_NE(read_config().find("\"start_with_windows\": true"), std::string::npos);
 
   // A launcher deleted by hand: the box still shows the record, and Save brings it back.
-  ASSERT_TRUE(platform.delete_file(join_path(*get_startup_folder(platform), STARTUP_LINK_NAME)));
+  ASSERT_TRUE(platform.delete_registry_value(RegistryHive::current_user, RUN_KEY, RUN_VALUE_NAME));
   SettingsWindow& reopened = open();
   EXPECT_TRUE(reopened.values().start_with_windows);
   save(reopened);
@@ -210,7 +210,7 @@ TEST_F(SettingsTest, OpensNextToThePlaqueInsideItsMonitorsWorkArea) {
       {"top left", POINT{work.left, work.top}, Side::right},
       {"top right", POINT{work.right - PLAQUE_GEOMETRY.size.width, work.top}, Side::left},
   };
-  Marquell& marquell = start();
+  start();
   for (const Case& c : cases) {
     if (c.dropped) {
       drag(root, root.position(), *c.dropped);

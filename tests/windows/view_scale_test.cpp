@@ -154,7 +154,7 @@ class ViewScaleTest : public ::testing::Test {
 TEST_F(ViewScaleTest, ThePlaque) {
   for (const int dpi : SCALES) {
     for (const bool startup : {true, false}) {
-      MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
+      MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, startup, {}}, {}, std::nullopt);
       show(view, "view-" + std::to_string(dpi) + "-plaque" + (startup ? "" : "-start-off"));
     }
   }
@@ -199,7 +199,7 @@ TEST_F(ViewScaleTest, TheSettingsWindow) {
       HideCaret(nullptr);
       save_screenshot(window->hwnd(), prefix);
     }
-    values.managed = {true, false, true, true};
+    values.managed = {SettingsField::role, SettingsField::countdown, SettingsField::always_on_top};
     {
       const auto window =
           ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
@@ -267,7 +267,7 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
       return placed;
     };
     for (const bool startup : {true, false}) {
-      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
+      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, {}}, {}, std::nullopt);
       show(view, prefix + "-plaque" + (startup ? "" : "-start-off"));
       std::vector<Placed> placed = texts_of(view);
       for (ui::FlatButton* button :
@@ -299,7 +299,7 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
 
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     for (const bool managed : {false, true}) {
-      if (managed) values.managed = {true, false, true, true};
+      if (managed) values.managed = {SettingsField::role, SettingsField::countdown, SettingsField::always_on_top};
       const auto window = ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, language, values, std::nullopt, nullptr,
                                                           nullptr);
       ASSERT_TRUE(window);

@@ -288,21 +288,78 @@ TEST(Win32Platform, ReplacingAFileThatCannotBeReplacedKeepsItsContent) {
   EXPECT_EQ(entries, 1);
 }
 
-TEST(Win32Platform, LauncherIsWrittenInTheAnsiCodePageWhenItCanHoldThePath) {
-  if (GetACP() != 1252) GTEST_SKIP() << "the test prefix runs with ANSI code page 1252";
+TEST(Win32Platform, WritesAndDeletesRegistryValuesOfEachType) {
+  constexpr std::string_view KEY = "Software\\Tavrolen\\MarquellTest\\Below";
+  ScratchKey scratch(HKEY_CURRENT_USER, L"Software\\Tavrolen\\MarquellTest");
   SystemPlatform platform;
-  EXPECT_EQ(platform.encode_ansi("J\xC3\xBCrgen"), "J\xFCrgen");
-  EXPECT_EQ(platform.encode_ansi("\xE6\x97\xA5"), std::nullopt);
+  const auto read = [&](std::string_view name, RegistryType type) {
+    return platform.read_registry_value(RegistryHive::current_user, KEY, name, type);
+  };
+  const std::string text = "\"C:\\Users\\J\xC3\xBCrgen \xE6\x97\xA5\\marquell.exe\"";
+  constexpr auto KEPT = RegistryLifetime::kept;
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Text", text, KEPT));  // the key is made
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Number", 7u, KEPT));
+  const RegistryBytes bytes{0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Bytes", bytes, KEPT));
+  EXPECT_EQ(read("Text", RegistryType::text), RegistryValue(text));
+  EXPECT_EQ(read("Number", RegistryType::dword), RegistryValue(7u));
+  EXPECT_EQ(read("Bytes", RegistryType::binary), RegistryValue(bytes));
+  EXPECT_EQ(read("Bytes", RegistryType::text), std::nullopt);
+  EXPECT_EQ(read("Text", RegistryType::binary), std::nullopt);
 
-  struct InstalledUnderJuergen : SystemPlatform {
-    std::string executable_path() const override { return "C:\\Users\\J\xC3\xBCrgen\\marquell.exe"; }
-  } installed;
-  testing::ScratchFolder scratch;
-  ScopedEnvironment app_data("APPDATA", scratch.path("J\xC3\xBCrgen"));
-  ASSERT_TRUE(set_start_with_windows(installed, true));
-  EXPECT_EQ(testing::read_whole_file(join_path(*get_startup_folder(installed), STARTUP_LINK_NAME)),
-            "Set shell = CreateObject(\"WScript.Shell\")\r\n"
-            "shell.Run \"\"\"C:\\Users\\J\xFCrgen\\marquell.exe\"\"\", 0, False\r\n");
+  // A REG_SZ with its terminating null, as the shell reads a Run value.
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Tavrolen\\MarquellTest\\Below", L"Text", RRF_RT_ANY,
+                         &type, nullptr, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(size, (to_wide(text).size() + 1) * sizeof(wchar_t));
+
+  // A write replaces a value of another type.
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Number", std::string("seven"), KEPT));
+  EXPECT_EQ(read("Number", RegistryType::dword), std::nullopt);
+  EXPECT_EQ(read("Number", RegistryType::text), RegistryValue(std::string("seven")));
+
+  for (const char* name : {"Text", "Bytes", "Text", "Never"}) {
+    EXPECT_TRUE(platform.delete_registry_value(RegistryHive::current_user, KEY, name)) << name;
+  }
+  EXPECT_EQ(read("Text", RegistryType::text), std::nullopt);
+  EXPECT_EQ(read("Number", RegistryType::text), RegistryValue(std::string("seven")));
+  EXPECT_TRUE(platform.delete_registry_value(RegistryHive::current_user, "Software\\Tavrolen\\NoSuchKey", "Text"));
+}
+
+TEST(Win32Platform, AValueUntilSignOutLivesInAVolatileKeyUnderOrdinaryParents) {
+  ScratchKey scratch(HKEY_CURRENT_USER, L"Software\\Tavrolen\\MarquellTest");
+  SystemPlatform platform;
+  constexpr std::string_view KEY = "Software\\Tavrolen\\MarquellTest\\Parent\\Session";
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "3", 1u, RegistryLifetime::until_sign_out));
+  EXPECT_EQ(platform.read_registry_value(RegistryHive::current_user, KEY, "3", RegistryType::dword), RegistryValue(1u));
+  // A volatile key holds no ordinary key; its parent still does.
+  const auto make_ordinary = [](const wchar_t* path) {
+    HKEY key = nullptr;
+    const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (key) RegCloseKey(key);
+    return status;
+  };
+  EXPECT_EQ(make_ordinary(L"Software\\Tavrolen\\MarquellTest\\Parent\\Session\\Child"),
+            static_cast<LSTATUS>(ERROR_CHILD_MUST_BE_VOLATILE));
+  EXPECT_EQ(make_ordinary(L"Software\\Tavrolen\\MarquellTest\\Parent\\Sibling"), static_cast<LSTATUS>(ERROR_SUCCESS));
+
+  EXPECT_TRUE(platform.delete_registry_key(RegistryHive::current_user, "Software\\Tavrolen\\MarquellTest\\Parent"));
+  EXPECT_EQ(platform.read_registry_value(RegistryHive::current_user, KEY, "3", RegistryType::dword), std::nullopt);
+  EXPECT_TRUE(platform.delete_registry_key(RegistryHive::current_user, "Software\\Tavrolen\\MarquellTest\\Parent"));
+}
+
+TEST(Win32Platform, TheStartupFolderIsTheShellsKnownFolder) {
+  SystemPlatform platform;
+  const std::optional<std::string> folder = platform.startup_folder();
+  ASSERT_TRUE(folder);
+  const DWORD attributes = GetFileAttributesW(to_wide(*folder).c_str());
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << *folder;
+  EXPECT_TRUE(CompareStringOrdinal(to_wide(*folder).c_str() + to_wide(*folder).size() - 8, -1, L"\\Startup", -1, TRUE) ==
+              CSTR_EQUAL)
+      << *folder;
 }
 
 TEST(Win32Platform, StartsAProcessAndTellsHowItEnded) {

@@ -2,6 +2,8 @@
 # Every process started here is ended by wine_session_end: the prefixes' wineservers and our Xvfb.
 
 WINE_SESSION_PREFIXES=()
+WINE_SESSION_PREFIX_FOLDERS=()
+WINE_SESSION_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WINE_SESSION_XVFB_PID=""
 
 wine_env() {
@@ -37,10 +39,23 @@ wine_session_prefix() {
     WINEPREFIX="$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     WINEPREFIX="$prefix" wineserver -w
   fi
+  # At every start, so that an older prefix gets them too: the fonts "Segoe UI" is drawn with.
+  python3 "$WINE_SESSION_DIR/font_links.py" "$prefix/drive_c/font-links.reg"
+  WINEPREFIX="$prefix" wine reg import 'C:\font-links.reg' >/dev/null 2>&1
+}
+
+# Every prefix in this folder at the end of the session, also those the tests made, is ended too.
+wine_session_prefixes_in() {
+  WINE_SESSION_PREFIX_FOLDERS+=("$1")
 }
 
 wine_session_end() {
-  local prefix
+  local prefix folder
+  for folder in "${WINE_SESSION_PREFIX_FOLDERS[@]}"; do
+    for prefix in "$folder"/*/; do
+      if [ -f "$prefix/system.reg" ]; then WINE_SESSION_PREFIXES+=("${prefix%/}"); fi
+    done
+  done
   for prefix in "${WINE_SESSION_PREFIXES[@]}"; do
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true

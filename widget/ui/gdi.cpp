@@ -70,10 +70,21 @@ SIZE measure_text(HDC dc, HFONT font, std::wstring_view text) {
 SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width) {
   SelectScope select(dc, font);
   RECT rect{0, 0, wrap_width, 0};
-  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &rect,
+            DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | reading_order(text));
   const SIZE single = measure_text(dc, font, text);
   return {rect.right - rect.left < wrap_width ? rect.right - rect.left : wrap_width,
           rect.bottom - rect.top > single.cy ? rect.bottom - rect.top : single.cy};
+}
+
+UINT reading_order(std::wstring_view text) {
+  for (const wchar_t c : text) {
+    WORD type = 0;
+    if (!GetStringTypeW(CT_CTYPE2, &c, 1, &type)) continue;
+    if (type == C2_LEFTTORIGHT) return 0;
+    if (type == C2_RIGHTTOLEFT) return DT_RTLREADING;
+  }
+  return 0;
 }
 
 void draw_text(HDC dc, HFONT font, std::wstring_view text, RECT rect, COLORREF color, UINT format,

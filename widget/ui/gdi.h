@@ -130,6 +130,9 @@ void frame_child(HDC dc, HWND child, COLORREF color);
 SIZE measure_text(HDC dc, HFONT font, std::wstring_view text);
 // The extent of `text` broken into lines at word boundaries no wider than `wrap_width`.
 SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width);
+// DT_RTLREADING when the first strongly directional character of `text` is right to left (Hebrew,
+// Arabic), as the Unicode bidirectional algorithm takes a paragraph's direction; otherwise 0.
+UINT reading_order(std::wstring_view text);
 // What a '&' in drawn text does: nothing, or it marks the mnemonic, underlined or not.
 enum class Mnemonic { none, underlined, hidden };
 // Draws `text` in `rect` on a transparent background with DrawText's `format`.

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "desktop/readable_accent.h"
+
+namespace marquell {
+namespace {
+
+TEST(Contrast, FollowsTheDefinitionsOfLuminanceAndRatio) {
+  EXPECT_DOUBLE_EQ(relative_luminance({0, 0, 0}), 0.0);
+  EXPECT_DOUBLE_EQ(relative_luminance({255, 255, 255}), 1.0);
+  EXPECT_NEAR(relative_luminance({0x80, 0x80, 0x80}), 0.2158605, 1e-6);
+  EXPECT_NEAR(relative_luminance({10, 0, 0}), 0.2126 * 10 / 255.0 / 12.92, 1e-12);  // the linear segment
+  EXPECT_DOUBLE_EQ(contrast_ratio({0, 0, 0}, {255, 255, 255}), 21.0);
+  EXPECT_DOUBLE_EQ(contrast_ratio({255, 255, 255}, {0, 0, 0}), 21.0);
+  EXPECT_DOUBLE_EQ(contrast_ratio({0x12, 0x34, 0x56}, {0x12, 0x34, 0x56}), 1.0);
+  // Figures the widget's colours are known by.
+  EXPECT_NEAR(contrast_ratio({0x00, 0x78, 0xd7}, PLAQUE_FACE), 4.14, 0.01);
+  EXPECT_NEAR(contrast_ratio({0x17, 0x1b, 0x1f}, SETTINGS_PANEL), 1.08, 0.01);
+}
+
+// Windows' accent palette (Settings, Colours) and the record's colour names.
+constexpr Rgb ACCENTS[] = {
+    {0xff, 0xb9, 0x00}, {0xff, 0x8c, 0x00}, {0xf7, 0x63, 0x0c}, {0xca, 0x50, 0x10}, {0xda, 0x3b, 0x01},
+    {0xef, 0x69, 0x50}, {0xd1, 0x34, 0x38}, {0xff, 0x43, 0x43}, {0xe7, 0x48, 0x56}, {0xe8, 0x11, 0x23},
+    {0xea, 0x00, 0x5e}, {0xc3, 0x00, 0x52}, {0xe3, 0x00, 0x8c}, {0xbf, 0x00, 0x77}, {0xc2, 0x39, 0xb3},
+    {0x9a, 0x00, 0x89}, {0x00, 0x78, 0xd7}, {0x00, 0x63, 0xb1}, {0x8e, 0x8c, 0xd8}, {0x6b, 0x69, 0xd6},
+    {0x87, 0x64, 0xb8}, {0x74, 0x4d, 0xa9}, {0xb1, 0x46, 0xc2}, {0x88, 0x17, 0x98}, {0x00, 0x99, 0xbc},
+    {0x2d, 0x7d, 0x9a}, {0x00, 0xb7, 0xc3}, {0x03, 0x83, 0x87}, {0x00, 0xb2, 0x94}, {0x01, 0x85, 0x74},
+    {0x00, 0xcc, 0x6a}, {0x10, 0x89, 0x3e}, {0x7a, 0x75, 0x74}, {0x5d, 0x5a, 0x58}, {0x68, 0x76, 0x8a},
+    {0x51, 0x5c, 0x6b}, {0x56, 0x7c, 0x73}, {0x48, 0x68, 0x60}, {0x49, 0x82, 0x05}, {0x10, 0x7c, 0x10},
+    {0x76, 0x76, 0x76}, {0x4c, 0x4a, 0x48}, {0x69, 0x79, 0x7e}, {0x4a, 0x54, 0x59}, {0x64, 0x7c, 0x64},
+    {0x52, 0x5e, 0x54}, {0x84, 0x75, 0x45}, {0x7e, 0x73, 0x5f},
+    // cyan, blue, green, red, amber, purple, white, grey; and black, below every background
+    {0x00, 0xff, 0xff}, {0x3b, 0x82, 0xf6}, {0x22, 0xc5, 0x5e}, {0xef, 0x44, 0x44}, {0xf5, 0x9e, 0x0b},
+    {0xa8, 0x55, 0xf7}, {0xff, 0xff, 0xff}, {0x9c, 0xa3, 0xaf}, {0x00, 0x00, 0x00},
+};
+
+TEST(ReadableAccent, TextTakesTheAccentOrTheLeastLighterFormThatReadsOnItsBackground) {
+  struct Use {
+    const char* name;
+    Rgb (*color)(Rgb);
+    Rgb background;
+    double minimum;
+  };
+  const Use uses[] = {{"plaque role", plaque_role_color, PLAQUE_FACE, 4.5},
+                      {"warning name", warning_name_color, WARNING_PANEL, 3.0}};
+  for (const Use& use : uses) {
+    for (const Rgb accent : ACCENTS) {
+      const Rgb shown = use.color(accent);
+      const double before = contrast_ratio(accent, use.background), after = contrast_ratio(shown, use.background);
+      SCOPED_TRACE(testing::Message() << use.name << " #" << std::hex << (accent.red << 16 | accent.green << 8 | accent.blue)
+                                      << " " << before << " -> " << after);
+      EXPECT_GE(after, use.minimum);
+      if (before >= use.minimum) {
+        EXPECT_EQ(shown, accent);
+      } else {
+        EXPECT_LT(after, use.minimum + 0.15);  // just enough
+        // Toward white: no channel darker, and the hue's order of channels kept.
+        EXPECT_GE(shown.red, accent.red);
+        EXPECT_GE(shown.green, accent.green);
+        EXPECT_GE(shown.blue, accent.blue);
+        EXPECT_EQ(shown.red >= shown.green, accent.red >= accent.green);
+        EXPECT_EQ(shown.green >= shown.blue, accent.green >= accent.blue);
+      }
+    }
+  }
+}
+
+TEST(ReadableAccent, TheDesktopsDefaultAndItsDarkestAccentsAreLifted) {
+  EXPECT_EQ(plaque_role_color({0x00, 0x78, 0xd7}), (Rgb{0x0f, 0x80, 0xd9}));
+  EXPECT_EQ(warning_name_color({0x00, 0x78, 0xd7}), (Rgb{0x00, 0x78, 0xd7}));  // 4.2:1 is enough for large text
+  EXPECT_EQ(plaque_role_color({0x88, 0x17, 0x98}), (Rgb{0xad, 0x5f, 0xb8}));
+  EXPECT_EQ(plaque_role_color({0x4a, 0x54, 0x59}), (Rgb{0x77, 0x7e, 0x82}));
+  EXPECT_EQ(plaque_role_color({0x00, 0x00, 0x00}), (Rgb{0x7d, 0x7d, 0x7d}));
+}
+
+TEST(ReadableAccent, SettingsEntriesHaveABoundaryThatReads) {
+  EXPECT_GE(contrast_ratio(SETTINGS_ENTRY_FRAME, SETTINGS_PANEL), 3.0);
+}
+
+}  // namespace
+}  // namespace marquell
