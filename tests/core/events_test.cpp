@@ -17,7 +17,7 @@ TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
   platform.environment["COMPUTERNAME"] = "ws-01";
   testing::RecordingEventSink sink;
   AuditLog log(platform, sink);
-  const Strings who = {"WS-01", "WS-01\\anna", "2"};
+  const Strings who = {"WS-01", "WS-01\\anna", "1"};
   const auto with = [&who](Strings own) {
     Strings strings = who;
     strings.insert(strings.end(), own.begin(), own.end());
@@ -136,7 +136,9 @@ TEST(SettingsFileHealth, EachTroubleIsReportedOnceWhenItStartsAndOnceWhenAllAreO
     EXPECT_EQ(sink.ids(), step.reported) << step.name;
     for (const Event& event : sink.events) {
       EXPECT_EQ(event.strings.at(3), location.file) << step.name;
-      if (event.id == EventId::settings_file_refused) EXPECT_EQ(event.strings.at(4), location.refused_copy);
+      if (event.id == EventId::settings_file_refused) {
+        EXPECT_EQ(event.strings.at(4), location.refused_copy);
+      }
     }
   }
 }

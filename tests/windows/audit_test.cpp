@@ -19,7 +19,7 @@ constexpr char RESTART_COMMAND[] = "\"C:\\windows\\system32\\shutdown.exe\" /r /
 
 // The strings of an event of this widget: the machine, the user and the session, then its own.
 Strings with(Strings own) {
-  Strings strings = {"WS-01", "WS-01\\anna", "2"};
+  Strings strings = {"WS-01", "WS-01\\anna", "1"};
   strings.insert(strings.end(), own.begin(), own.end());
   return strings;
 }
@@ -152,9 +152,11 @@ TEST_F(AuditTest, TheSettingsFilesTroublesAreReportedOnceEachAndTheirEnd) {
   clock.advance(1s);
   EXPECT_EQ(reported(), Events{event(EventId::settings_file_usable, EventType::information, with({file}))});
 
-  // Not JSON: kept beside it, and the defaults replace it.
+  // Not JSON: once it has held still, kept beside it, and the defaults replace it.
   write_config("{\"role\": \"Lab\",}");
   clock.advance(10s);
+  EXPECT_EQ(reported(), Events{});  // it may still be being written
+  clock.advance(UNPARSED_SETTLE_TIME);
   EXPECT_EQ(reported(), Events{event(EventId::settings_file_refused, EventType::warning, with({file, copy}))});
 
   // Read-only: the first drag that cannot be written says so, the next ones do not; one written ends it.
