@@ -19,7 +19,16 @@ namespace marquell {
 inline constexpr std::string_view POLICY_KEY = "Software\\Policies\\Tavrolen\\Marquell";
 
 // One entry per row of POLICIES, in the same order.
-enum class Policy { role, purpose, accent, countdown_seconds, always_on_top, require_typed_name };
+enum class Policy {
+  role,
+  purpose,
+  accent,
+  countdown_seconds,
+  always_on_top,
+  require_typed_name,
+  guard_windows_shutdown,
+  show_power_buttons,
+};
 
 enum class PolicyFormat {
   text,    // REG_SZ, not blank, at most `maximum` UTF-16 units
@@ -44,8 +53,15 @@ inline constexpr PolicyDefinition POLICIES[] = {
      .maximum = 86400},
     {.policy = Policy::always_on_top, .name = "AlwaysOnTop", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 1},
-    // The power warning's count and CONFIRM wait until the machine's name is typed.
+    // The power warning's count and CONFIRM wait until the machine's name is typed: 0 never, 1 always,
+    // 2 in a remote session or while others are signed in.
     {.policy = Policy::require_typed_name, .name = "RequireTypedName", .format = PolicyFormat::number, .minimum = 0,
+     .maximum = 2},
+    // Windows' own shutdown and restart are held with a reason that names the machine.
+    {.policy = Policy::guard_windows_shutdown, .name = "GuardWindowsShutdown", .format = PolicyFormat::number,
+     .minimum = 0, .maximum = 1},
+    // 0: the plaque has no Shutdown and Restart.
+    {.policy = Policy::show_power_buttons, .name = "ShowPowerButtons", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 1},
 };
 
