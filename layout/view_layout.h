@@ -71,7 +71,7 @@ inline constexpr int WARNING_WRAP_WIDTH = 300;
 
 // The warning's texts and buttons as measured: texts as wrapped at the wrap width.
 struct WarningMeasures {
-  // The four fixed lines, then the notes.
+  // The fixed lines (title, machine, role, purpose when shown, action), then the notes.
   std::vector<Extent> lines;
   // The widest count, on one line.
   Extent count;

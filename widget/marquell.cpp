@@ -258,11 +258,20 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
   const std::wstring count = old ? old->count() : L"";
   const std::wstring failure = old ? old->failure() : L"";
   const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : L"";
-  std::vector<std::wstring> notes = old ? old->notes() : warning_notes();
+  // Whether it asks for the name is decided once, as the session stands when the warning opens.
+  const SessionFacts facts = old ? SessionFacts{} : session_facts();
+  std::vector<std::wstring> notes = old ? old->notes() : warning_notes(facts);
+  const bool guarded = old ? old->typed_name_entry() != nullptr
+                           : asks_for_typed_name(policies_.number(Policy::require_typed_name),
+                                                 facts.remote_client.has_value(), !facts.other_users.empty());
   main_view_.reset();
-  const bool guarded = policies_.number(Policy::require_typed_name) == 1u;
-  WarningViewContent content{to_wide(config_.display_name), to_wide(config_.role), action, accent_,
-                             to_wide(countdown_text(language_, widest_count)), std::move(notes),
+  WarningViewContent content{to_wide(config_.display_name),
+                             to_wide(config_.role),
+                             config_.purpose == DEFAULT_PURPOSE ? L"" : to_wide(config_.purpose),
+                             action,
+                             accent_,
+                             to_wide(countdown_text(language_, widest_count)),
+                             std::move(notes),
                              guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L""};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { abort_action(); }, [this] { run_pending_action(); },
@@ -281,20 +290,22 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
 void Marquell::show_count(std::int64_t seconds) {
   if (!warning_view_) return;
   // Someone may have signed in since the last step.
-  if (warning_view_->set_notes(warning_notes())) position_window();
+  if (warning_view_->set_notes(warning_notes(session_facts()))) position_window();
   warning_view_->set_count(to_wide(countdown_text(language_, seconds)));
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
   if (is_announced_count(seconds, countdown_start(config_))) root_.announce();
 }
 
-std::vector<std::wstring> Marquell::warning_notes() const {
+Marquell::SessionFacts Marquell::session_facts() const {
+  return {platform_.other_session_users(), platform_.remote_client_name()};
+}
+
+std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) const {
   std::vector<std::wstring> notes;
-  if (const std::string others = other_users_line(language_, platform_.other_session_users()); !others.empty()) {
+  if (const std::string others = other_users_line(language_, facts.other_users); !others.empty()) {
     notes.push_back(to_wide(others));
   }
-  if (const auto client = platform_.remote_client_name()) {
-    notes.push_back(to_wide(remote_session_line(language_, *client)));
-  }
+  if (facts.remote_client) notes.push_back(to_wide(remote_session_line(language_, *facts.remote_client)));
   return notes;
 }
 

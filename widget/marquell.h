@@ -87,7 +87,12 @@ class Marquell final : private RootWindow::Listener {
   // One count of the countdown, on the warning and to a screen reader, with the notes counted again.
   void show_count(std::int64_t seconds);
   // Who else is signed in and whether this is a remote session, as lines for the warning.
-  std::vector<std::wstring> warning_notes() const;
+  struct SessionFacts {
+    std::vector<std::string> other_users;
+    std::optional<std::string> remote_client;
+  };
+  SessionFacts session_facts() const;
+  std::vector<std::wstring> warning_notes(const SessionFacts& facts) const;
   // The power command runs on; the warning tells if it could not start or exited with a failure.
   void watch_power_command(PowerAction action, ProcessStart start);
   void show_power_failure(PowerAction action, const PowerFailure& failure);

@@ -21,11 +21,12 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
       button_font_(ui::create_font(8, true, dpi)),
       lines_{{wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, {}},
              {content.display_name, name_font_.get(), colors_.name, {}},
-             {content.role, small_font_.get(), colors_.role, {}},
-             {wide_text(language, traits_of(content.action).warning_line), action_font_.get(),
-              colors_.action, {}}},
+             {content.role, small_font_.get(), colors_.role, {}}},
       failure_{L"", action_font_.get(), colors_.action, {}},
       prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, {}} {
+  if (!content.purpose.empty()) lines_.push_back({std::move(content.purpose), small_font_.get(), colors_.role, {}});
+  lines_.push_back({wide_text(language, traits_of(content.action).warning_line), action_font_.get(), colors_.action, {}});
+  fixed_lines_ = lines_.size();
   for (std::wstring& note : content.notes) lines_.push_back({std::move(note), small_font_.get(), colors_.role, {}});
   const SIZE padding{px(6), px(4)};
   abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort),
@@ -100,13 +101,13 @@ void WarningView::set_count(std::wstring text) {
 
 std::vector<std::wstring> WarningView::notes() const {
   std::vector<std::wstring> notes;
-  for (std::size_t i = FIXED_LINES; i < lines_.size(); ++i) notes.push_back(lines_[i].text);
+  for (std::size_t i = fixed_lines_; i < lines_.size(); ++i) notes.push_back(lines_[i].text);
   return notes;
 }
 
 bool WarningView::set_notes(const std::vector<std::wstring>& notes) {
   if (notes == this->notes()) return false;
-  lines_.resize(FIXED_LINES);
+  lines_.resize(fixed_lines_);
   for (const std::wstring& note : notes) lines_.push_back({note, small_font_.get(), colors_.role, {}});
   lay_out();
   return true;

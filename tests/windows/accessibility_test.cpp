@@ -149,6 +149,18 @@ TEST_F(AccessibilityTest, TheWarningReadsAsASentenceThatFollowsTheCount) {
   EXPECT_EQ(read_accessible(root.hwnd()).name, L"WS-01");
 }
 
+TEST_F(AccessibilityTest, TheWarningsDescriptionReadsThePurposeUnderTheRole) {
+  start();
+  edit_config("purpose", "Nightly builds, do not restart by day");
+  clock.advance(10s);
+  platform.remote_client = "LAPTOP-7";
+  click(widget->main_view()->power_button(PowerAction::shutdown));
+  const Read warning = read_accessible(root.hwnd());
+  EXPECT_EQ(warning.name, L"Local power warning: Shutdown of WS-01 in 30 seconds");
+  EXPECT_EQ(warning.description, L"Computer\nNightly builds, do not restart by day\nAction: Shutdown\n"
+                                 L"You are connected remotely from LAPTOP-7.");
+}
+
 TEST_F(AccessibilityTest, TheWarningIsAnnouncedAtTheStartAtTenAndForTheLastFive) {
   start();
   edit_config("safe_shutdown_delay_seconds", 12);

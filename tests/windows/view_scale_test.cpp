@@ -30,6 +30,7 @@ class ShownView final : public RootWindow::Listener {
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
+constexpr wchar_t PURPOSE[] = L"Nightly builds, do not restart by day";
 
 // Something a view shows where the layout put it, and whether what it shows fits there.
 struct Placed {
@@ -91,7 +92,7 @@ Placed placed_child(HDC dc, HWND child) {
 // but the machine's own comes from the language's table, whose texts stand in brackets.
 void expect_laid_out(const std::vector<Placed>& placed, SIZE area, const std::string& view) {
   SCOPED_TRACE(view);
-  const std::set<std::wstring> machines_own = {L"WS-01", L"Computer", L"Local machine", L"30"};
+  const std::set<std::wstring> machines_own = {L"WS-01", L"Computer", L"Local machine", L"30", PURPOSE};
   const RECT inside{0, 0, area.cx, area.cy};
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const Placed& a = placed[i];
@@ -137,8 +138,9 @@ class ViewScaleTest : public ::testing::Test {
     shown.view = nullptr;
   }
   static WarningViewContent warning(PowerAction action, std::vector<std::wstring> notes = {},
-                                    std::wstring prompt = L"") {
-    return {L"WS-01", L"Computer", action, CYAN, to_wide(countdown_text(ENGLISH, 30)), std::move(notes), std::move(prompt)};
+                                    std::wstring prompt = L"", std::wstring purpose = L"") {
+    return {L"WS-01", L"Computer", std::move(purpose), action, CYAN, to_wide(countdown_text(ENGLISH, 30)),
+            std::move(notes), std::move(prompt)};
   }
 
   std::unique_ptr<RootWindow> root_window = ui::make_window<RootWindow>();
@@ -169,6 +171,11 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
       WarningView view(root, dpi, ENGLISH, warning(PowerAction::restart, notes), std::nullopt, {}, {}, {});
       view.set_count(to_wide(countdown_text(ENGLISH, 9)));
       show(view, prefix + "-notes");
+    }
+    {
+      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"", PURPOSE), std::nullopt, {}, {}, {});
+      view.set_count(to_wide(countdown_text(ENGLISH, 30)));
+      show(view, prefix + "-purpose");
     }
     {
       WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"), std::nullopt, {},
@@ -269,7 +276,7 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
       expect_laid_out(placed, view.size(), prefix + " plaque");
     }
 
-    WarningViewContent content{L"WS-01", L"Computer", PowerAction::restart, CYAN,
+    WarningViewContent content{L"WS-01", L"Computer", PURPOSE, PowerAction::restart, CYAN,
                                to_wide(countdown_text(language, 30)), notes,
                                to_wide(typed_name_prompt(language, "WS-01"))};
     WarningView view(root, dpi, language, content, std::nullopt, {}, {}, {});
