@@ -63,8 +63,10 @@ struct PlaqueLayout {
   Box top_line, panel;
   Box name, role, shutdown, restart, startup_toggle, settings;
 };
+// Without `power_buttons` the plaque has no Shutdown and Restart (their boxes are empty) and is
+// shorter by their row, as tall as `shutdown` and `restart` would be, and the space under it.
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings);
+                           Extent startup_toggle, Extent settings, bool power_buttons = true);
 
 // Each of the warning's lines wraps at this width, at 96 DPI.
 inline constexpr int WARNING_WRAP_WIDTH = 300;

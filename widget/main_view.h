@@ -19,6 +19,8 @@ struct MainViewContent {
   std::wstring role;
   Rgb accent;
   bool startup_enabled = false;
+  // Without them the plaque is shorter by their row; ShowPowerButtons 0.
+  bool power_buttons = true;
 };
 
 struct MainViewActions {
@@ -41,6 +43,8 @@ class MainView final : public View {
   bool startup_enabled() const { return content_.startup_enabled; }
   const MainViewContent& content() const { return content_; }
   ui::FlatButton& startup_toggle() { return *startup_toggle_; }
+  bool has_power_buttons() const { return shutdown_ != nullptr; }
+  // Only with power buttons.
   ui::FlatButton& power_button(PowerAction action);
   ui::FlatButton& settings_button() { return *settings_; }
 

@@ -214,7 +214,8 @@ void Marquell::paint(HDC dc) {
 void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config_, platform_);
-  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_)};
+  MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_),
+                          policies_.number(Policy::show_power_buttons) != 0u};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);

@@ -154,6 +154,8 @@ TEST_F(ViewScaleTest, ThePlaque) {
       MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
       show(view, "view-" + std::to_string(dpi) + "-plaque" + (startup ? "" : "-start-off"));
     }
+    MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, true, false}, {}, std::nullopt);
+    show(view, "view-" + std::to_string(dpi) + "-plaque-without-power-buttons");
   }
 }
 
@@ -265,15 +267,21 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
       for (const DrawnText& text : view.drawn_texts()) placed.push_back(placed_text(dc.get(), text));
       return placed;
     };
-    for (const bool startup : {true, false}) {
-      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
-      show(view, prefix + "-plaque" + (startup ? "" : "-start-off"));
+    for (const auto& [startup, power_buttons] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
+      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, power_buttons}, {}, std::nullopt);
+      const std::string name = prefix + "-plaque" + (startup ? "" : "-start-off") +
+                               (power_buttons ? "" : "-without-power-buttons");
+      show(view, name);
       std::vector<Placed> placed = texts_of(view);
-      for (ui::FlatButton* button : {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart),
-                                     &view.startup_toggle(), &view.settings_button()}) {
+      for (ui::FlatButton* button : {&view.startup_toggle(), &view.settings_button()}) {
         placed.push_back(placed_button(dc.get(), *button));
       }
-      expect_laid_out(placed, view.size(), prefix + " plaque");
+      if (power_buttons) {
+        for (const PowerAction action : {PowerAction::shutdown, PowerAction::restart}) {
+          placed.push_back(placed_button(dc.get(), view.power_button(action)));
+        }
+      }
+      expect_laid_out(placed, view.size(), name);
     }
 
     WarningViewContent content{L"WS-01", L"Computer", PURPOSE, PowerAction::restart, CYAN,
