@@ -12,8 +12,12 @@ std::int64_t countdown_start(const MachineConfig& config) {
                                                  : DEFAULT_SAFE_SHUTDOWN_DELAY_SECONDS;
 }
 
+struct MonitorAreas {
+  ScreenRect monitor, work_area;
+};
+
 // The monitor the saved position falls on (the nearest, when on none), or else the primary one.
-ScreenRect screen_for(const CustomPosition& saved) {
+MonitorAreas monitor_for(const CustomPosition& saved) {
   POINT anchor{0, 0};
   DWORD fallback = MONITOR_DEFAULTTOPRIMARY;
   if (const auto position = saved_window_position(saved)) {
@@ -26,7 +30,8 @@ ScreenRect screen_for(const CustomPosition& saved) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   GetMonitorInfoW(MonitorFromPoint(anchor, fallback), &info);
-  return {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
+  const auto area = [](const RECT& rect) { return ScreenRect{rect.left, rect.top, rect.right, rect.bottom}; };
+  return {area(info.rcMonitor), area(info.rcWork)};
 }
 
 }  // namespace
@@ -80,8 +85,10 @@ void Marquell::position_window() {
   const View* view = current_view();
   if (!view) return;
   const SIZE size = view->size();
-  const ScreenPoint point =
-      place_window(screen_for(config_.custom_position), {size.cx, size.cy}, config_.custom_position, root_.dpi());
+  const MonitorAreas areas = monitor_for(config_.custom_position);
+  ScreenPoint point = place_window(areas.monitor, {size.cx, size.cy}, config_.custom_position, root_.dpi());
+  // The warning, however long its texts, stays clear of the taskbar.
+  if (warning_view_) point = keep_inside(areas.work_area, point, {size.cx, size.cy});
   root_.set_bounds({static_cast<LONG>(point.x), static_cast<LONG>(point.y)}, size);
 }
 
@@ -266,6 +273,7 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
                            : asks_for_typed_name(policies_.number(Policy::require_typed_name),
                                                  facts.remote_client.has_value(), !facts.other_users.empty());
   main_view_.reset();
+  const ScreenRect work_area = monitor_for(config_.custom_position).work_area;
   WarningViewContent content{to_wide(config_.display_name),
                              to_wide(config_.role),
                              config_.purpose == DEFAULT_PURPOSE ? L"" : to_wide(config_.purpose),
@@ -273,7 +281,8 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
                              accent_,
                              to_wide(countdown_text(language_, widest_count)),
                              std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L""};
+                             guarded ? to_wide(typed_name_prompt(language_, config_.display_name)) : L"",
+                             static_cast<int>(work_area.bottom - work_area.top)};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { abort_action(); }, [this] { run_pending_action(); },
                                                 [this] { typed_name_changed(); });

@@ -28,6 +28,9 @@ struct WarningViewContent {
   std::vector<std::wstring> notes;
   // With the typed-name guard, "Type WS-01 to continue" above an entry; empty for none.
   std::wstring typed_name_prompt;
+  // The tallest the view may be, in pixels (the work area's height); texts give up lines to stay
+  // within it. 0: no bound.
+  int max_height = 0;
 };
 
 class WarningView final : public View {
@@ -69,7 +72,12 @@ class WarningView final : public View {
     std::wstring text;
     HFONT font;
     COLORREF color;
-    RECT rect;
+    // The most lines it takes; a longer text ends in an ellipsis.
+    int most_lines;
+    RECT rect{};
+    // What shows of it: all of it, or its start and an ellipsis.
+    std::wstring shown{};
+    int lines_allowed = 0;
   };
   // The title, the machine, its role and the action; the purpose is one more.
   static constexpr std::size_t BASE_LINES = 4;
@@ -78,6 +86,7 @@ class WarningView final : public View {
 
   HWND parent_;
   int dpi_;
+  int max_height_;
   const Language& language_;
   WarningColors colors_;
   PowerAction action_;

@@ -162,6 +162,42 @@ TEST_F(PowerWarningTest, LongNamesWrapInsteadOfWideningTheWarning) {
   EXPECT_LE(long_role.cx, std::max<LONG>(short_role.cx, 300 + 28 + 6));
 }
 
+TEST_F(PowerWarningTest, TheLongestTextsKeepTheCountAndTheButtonsInsideTheWorkArea) {
+  std::string words;
+  while (words.size() < 16384) words += "Nightly builds, do not restart by day. ";
+  words.resize(16384);
+  Marquell& marquell = start_with_delay(30);
+  edit_config("role", words);
+  edit_config("purpose", words);
+  // Dropped at the bottom edge: the warning opens upward, inside the work area all the same.
+  edit_config("custom_position", parse_json(R"({"enabled": true, "x": 100, "y": 5000})").value());
+  clock.advance(10s);
+  platform.other_users = {words.substr(0, 300), "bob"};
+  platform.remote_client = words.substr(0, 300);
+  press_power_button(PowerAction::shutdown);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(root.hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT bounds{}, inside{};
+  GetWindowRect(root.hwnd(), &bounds);
+  EXPECT_TRUE(IntersectRect(&inside, &bounds, &monitor.rcWork) && EqualRect(&inside, &bounds));
+  EXPECT_LE(marquell.warning_view()->size().cx, 300 + 28 + 6);
+  // Every button and the count stand inside the window, under the texts.
+  for (const HWND button : {marquell.warning_view()->abort_button().hwnd(), marquell.warning_view()->confirm_button().hwnd()}) {
+    RECT box{};
+    GetWindowRect(button, &box);
+    EXPECT_TRUE(IntersectRect(&inside, &box, &bounds) && EqualRect(&inside, &box));
+  }
+  const std::vector<DrawnText> texts = marquell.warning_view()->drawn_texts();
+  const auto count = std::find_if(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text == L"30 seconds"; });
+  ASSERT_NE(count, texts.end());
+  EXPECT_LE(count->box.bottom, marquell.warning_view()->size().cy);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text.ends_with(L"\u2026"); }), 4);
+  save_screenshot(root.hwnd(), "warning-long-texts");
+  clock.advance(30s);
+  EXPECT_EQ(platform.started.size(), 1u);
+}
+
 TEST_F(PowerWarningTest, WithNothingToAddTheWarningIsTheCountAndTheButtons) {
   Marquell& marquell = start_with_delay(1);
   press_power_button(PowerAction::shutdown);

@@ -130,7 +130,9 @@ class ViewScaleTest : public ::testing::Test {
   // Shows `view` at the plaque's usual place and keeps a shot of it as `name`.
   void show(View& view, const std::string& name) {
     shown.view = &view;
-    root.set_bounds({1000, 600}, view.size());
+    // Higher up when tall, so that all of it is on the screen for the shot.
+    const LONG top = std::max(0L, std::min(600L, GetSystemMetrics(SM_CYSCREEN) - view.size().cy));
+    root.set_bounds({1000, top}, view.size());
     ShowWindow(root.hwnd(), SW_SHOWNOACTIVATE);
     RedrawWindow(root.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     HideCaret(nullptr);  // a blinking caret would make two shots of the same view differ
@@ -187,6 +189,56 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
       show(view, prefix + "-guard");
       view.show_failure(L"Shutdown did not start: Access is denied.");
       show(view, prefix + "-guard-failure");
+    }
+  }
+}
+
+TEST_F(ViewScaleTest, TheWarningWithLongTextsGivesEachABoundedNumberOfLinesAndStaysWithinItsHeight) {
+  // The longest texts the file holds, as words and as one unbroken run, in every block the warning has.
+  std::wstring words, run(16384, L'W');
+  while (words.size() < 16384) words += L"Nightly builds, do not restart by day. ";
+  words.resize(16384);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(root.hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const int work_height = monitor.rcWork.bottom - monitor.rcWork.top;
+  ui::WindowDc dc(root.hwnd());
+  for (const int dpi : SCALES) {
+    for (const int max_height : {work_height, scale(400, dpi)}) {
+      const std::string name = "view-" + std::to_string(dpi) + "-warning-long-" + std::to_string(max_height);
+      SCOPED_TRACE(name);
+      WarningViewContent content{run.substr(0, 300), words, words, PowerAction::shutdown, CYAN,
+                                 to_wide(countdown_text(ENGLISH, 86400)), {words, run}, L"Type " + run + L" to continue",
+                                 max_height};
+      WarningView view(root, dpi, ENGLISH, content, std::nullopt, {}, {}, {});
+      view.set_count(to_wide(countdown_text(ENGLISH, 86400)));
+      for (const bool failed : {false, true}) {
+        // The count, or in its place the failure, and the buttons show whatever the texts hold.
+        if (failed) view.show_failure(L"Shutdown did not start: " + words);
+        show(view, name + (failed ? "-failure" : ""));
+        EXPECT_LE(view.size().cy, max_height);
+        std::vector<Placed> placed;
+        int cut = 0;
+        bool count_shown = false;
+        for (const DrawnText& text : view.drawn_texts()) {
+          placed.push_back(placed_text(dc.get(), text));
+          count_shown |= text.text == view.count();
+          cut += text.text.ends_with(L"\u2026");
+          EXPECT_GE(text.box.bottom - text.box.top, ui::measure_text(dc.get(), text.font, L"").cy);
+        }
+        // The name, the role, the purpose, both notes and the prompt; then the failure too.
+        EXPECT_EQ(cut, failed ? 7 : 6);
+        EXPECT_EQ(count_shown, !failed);
+        for (ui::FlatButton* button : {&view.abort_button(), &view.confirm_button()}) {
+          placed.push_back(placed_button(dc.get(), *button));
+        }
+        placed.push_back(placed_child(dc.get(), view.typed_name_entry()->hwnd()));
+        // English and the machine's own texts, cut: only where they stand is looked at.
+        for (Placed& each : placed) each.what = L"[" + each.what.substr(0, 40) + L"]";
+        expect_laid_out(placed, view.size(), name);
+        // A screen reader still hears the texts whole.
+        EXPECT_NE(view.describe().description.find(words), std::wstring::npos);
+      }
     }
   }
 }

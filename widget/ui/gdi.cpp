@@ -76,6 +76,37 @@ SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_w
           rect.bottom - rect.top > single.cy ? rect.bottom - rect.top : single.cy};
 }
 
+std::wstring fit_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width, int max_lines) {
+  const int most = measure_text(dc, font, L"").cy * max_lines;
+  const auto fits = [&](std::wstring_view shown) { return measure_wrapped_text(dc, font, shown, wrap_width).cy <= most; };
+  // The first `length` units, without a half of a surrogate pair or white space at the cut, then "…".
+  const auto cut = [&](std::size_t length) {
+    if (length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
+    while (length > 0 && text[length - 1] <= L' ') --length;
+    return std::wstring(text.substr(0, length)) + L"\u2026";
+  };
+  // Cuts twice as long each time, so a text of thousands of characters is never measured whole;
+  // then the longest cut that fits is found by halving (a longer cut never takes fewer lines).
+  std::size_t fitting = 0, too_long = 0;
+  for (std::size_t length = 32;; length *= 2) {
+    if (length >= text.size()) {
+      if (fits(text)) return std::wstring(text);
+      too_long = text.size();
+      break;
+    }
+    if (!fits(cut(length))) {
+      too_long = length;
+      break;
+    }
+    fitting = length;
+  }
+  while (too_long - fitting > 1) {
+    const std::size_t middle = fitting + (too_long - fitting) / 2;
+    (fits(cut(middle)) ? fitting : too_long) = middle;
+  }
+  return cut(fitting);
+}
+
 void draw_text(HDC dc, HFONT font, std::wstring_view text, RECT rect, COLORREF color, UINT format,
                Mnemonic mnemonic) {
   SelectScope select(dc, font);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "config/color.h"
@@ -130,6 +131,9 @@ void frame_child(HDC dc, HWND child, COLORREF color);
 SIZE measure_text(HDC dc, HFONT font, std::wstring_view text);
 // The extent of `text` broken into lines at word boundaries no wider than `wrap_width`.
 SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width);
+// `text` as it shows in at most `max_lines` lines no wider than `wrap_width`: all of it, or as much
+// as fits with an ellipsis at the end of its last line.
+std::wstring fit_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width, int max_lines);
 // What a '&' in drawn text does: nothing, or it marks the mnemonic, underlined or not.
 enum class Mnemonic { none, underlined, hidden };
 // Draws `text` in `rect` on a transparent background with DrawText's `format`.
