@@ -247,15 +247,16 @@ TEST_F(PolicyTemplate, OffersEveryPolicyTheWidgetReadsAsItReadsIt) {
   }
 }
 
-TEST_F(PolicyTemplate, ANumberOfMoreThanTwoValuesIsAListAndAnOnOffValueIsEnabledOrDisabled) {
+TEST_F(PolicyTemplate, AnOnOffValueIsEnabledOrDisabledAndTheTypedNameRuleIsAList) {
   for (const PolicyDefinition& definition : POLICIES) {
-    if (definition.format != PolicyFormat::number || definition.policy == Policy::countdown_seconds) continue;
+    const bool on_off = definition.format == PolicyFormat::number && definition.maximum - definition.minimum == 1;
+    const bool listed = definition.policy == Policy::require_typed_name;
+    if (!on_off && !listed) continue;
     SCOPED_TRACE(std::string(definition.name));
     for (const XmlElement* policy : admx.descendants("policy")) {
       if (policy->attribute("name") != definition.name) continue;
-      const bool on_off = definition.maximum - definition.minimum == 1;
-      EXPECT_EQ(policy->descendants("enum").size(), on_off ? 0u : 1u);
-      EXPECT_EQ(policy->attribute("valueName").empty(), !on_off);
+      EXPECT_EQ(policy->descendants("enum").size(), listed ? 1u : 0u);
+      EXPECT_EQ(policy->attribute("valueName").empty(), listed);
     }
   }
 }
