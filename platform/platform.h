@@ -32,6 +32,8 @@ inline RegistryType type_of(const RegistryValue& value) {
 
 // An operating-system object that the event loop can wait on: a HANDLE on Windows.
 using WaitHandle = void*;
+// A window of this program: an HWND on Windows.
+using WindowHandle = void*;
 
 // A process this program started. Letting it go closes our handle; the process runs on.
 class StartedProcess {
@@ -93,6 +95,9 @@ class Platform {
   // When this program runs in a remote session, the name of the client it is connected from
   // (empty when the system gives none); none on the machine's own console.
   virtual std::optional<std::string> remote_client_name() const = 0;
+  // The reason Windows shows for `window` (a top-level window of the calling thread) on its screen
+  // of programs that hold a shutdown; none withdraws it. Whether the system took it.
+  virtual bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) = 0;
 
   // File system. Every failure is reported by the result.
   virtual bool create_folders(const std::string& path) = 0;
@@ -127,6 +132,7 @@ class SystemPlatform : public Platform {
   std::optional<std::string> encode_ansi(std::string_view text) const override;
   std::vector<std::string> other_session_users() const override;
   std::optional<std::string> remote_client_name() const override;
+  bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;
   FileContent read_file(const std::string& path, std::size_t max_bytes) const override;

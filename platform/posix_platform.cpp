@@ -106,6 +106,8 @@ std::vector<std::string> SystemPlatform::other_session_users() const { return {}
 
 std::optional<std::string> SystemPlatform::remote_client_name() const { return std::nullopt; }
 
+bool SystemPlatform::set_shutdown_block_reason(WindowHandle, const std::optional<std::string>&) { return false; }
+
 bool SystemPlatform::create_folders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);

@@ -317,6 +317,12 @@ std::optional<std::string> SystemPlatform::remote_client_name() const {
   return to_utf8(services.text(WTS_CURRENT_SESSION, WTSClientName).value_or(L""));
 }
 
+bool SystemPlatform::set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) {
+  const HWND hwnd = static_cast<HWND>(window);
+  if (!reason) return ShutdownBlockReasonDestroy(hwnd);
+  return ShutdownBlockReasonCreate(hwnd, to_wide(*reason).c_str());
+}
+
 bool SystemPlatform::create_folders(const std::string& path) {
   const std::wstring folder = to_wide_path(path);
   const auto is_folder = [&folder] {

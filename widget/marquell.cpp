@@ -38,9 +38,12 @@ MonitorAreas monitor_for(const CustomPosition& saved) {
 
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), store_(platform),
-      countdown_(
-          scheduler, [this](std::int64_t seconds) { show_count(seconds); },
-          [this](PowerAction action) { watch_power_command(action, execute_local_power_action(action, platform_)); }) {
+      shutdown_guard_(platform, scheduler, root.hwnd()),
+      countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
+                 [this](PowerAction action) {
+                   shutdown_guard_.stand_aside();  // the shutdown that follows is the one the user confirmed
+                   watch_power_command(action, execute_local_power_action(action, platform_));
+                 }) {
   const LoadedConfig loaded = store_.load_config();
   take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
@@ -134,6 +137,9 @@ void Marquell::take(MachineConfig user_config, PolicyValues policies) {
   user_config_ = std::move(user_config);
   policies_ = std::move(policies);
   config_ = apply_policies(user_config_, policies_);
+  shutdown_guard_.set_reason(policies_.number(Policy::guard_windows_shutdown) == 1u
+                                 ? std::optional(windows_shutdown_reason(language_, config_))
+                                 : std::nullopt);
 }
 
 void Marquell::policy_changed() {
@@ -206,6 +212,15 @@ void Marquell::started_again() {
   flash_steps_left_ = FLASH_STEPS;
   flash_step();
 }
+
+bool Marquell::end_session_queried(const EndSessionQuery& query) {
+  if (shutdown_guard_.allows(query)) return true;
+  // The plaque shows where Windows' question came from, once the answer is given.
+  root_.post([this] { started_again(); });
+  return false;
+}
+
+void Marquell::end_session_cancelled() { shutdown_guard_.session_continues(); }
 
 void Marquell::flash_step() {
   flash_job_.reset();
@@ -330,6 +345,7 @@ void Marquell::run_pending_action() { countdown_.fire_now(); }
 
 void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
   if (!start.process) {
+    shutdown_guard_.own_command_failed();
     show_power_failure(action, {start.error, false});
     return;
   }
@@ -338,7 +354,10 @@ void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
     power_command_watch_.reset();
     const std::optional<std::uint32_t> status = power_command_->exit_status();
     power_command_.reset();
-    if (status && *status != 0) show_power_failure(action, {*status, true});
+    if (status && *status != 0) {
+      shutdown_guard_.own_command_failed();
+      show_power_failure(action, {*status, true});
+    }
   });
 }
 

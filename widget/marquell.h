@@ -14,6 +14,7 @@
 #include "widget/main_view.h"
 #include "widget/root_window.h"
 #include "widget/settings_window.h"
+#include "widget/shutdown_guard.h"
 #include "widget/ui/folder_watch.h"
 #include "widget/warning_view.h"
 
@@ -46,6 +47,7 @@ class Marquell final : private RootWindow::Listener {
   // The user's own record, as the file holds it.
   const MachineConfig& user_config() const { return user_config_; }
   const PolicyValues& policies() const { return policies_; }
+  const ShutdownGuard& shutdown_guard() const { return shutdown_guard_; }
   // What shows: the plaque or the warning, and the settings window when open.
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
@@ -61,6 +63,8 @@ class Marquell final : private RootWindow::Listener {
   ui::AccessibleFacts describe() override;
   void policy_changed() override;
   void started_again() override;
+  bool end_session_queried(const EndSessionQuery& query) override;
+  void end_session_cancelled() override;
   void flash_step();
 
   View* current_view() const;
@@ -115,6 +119,7 @@ class Marquell final : private RootWindow::Listener {
   std::unique_ptr<MainView> main_view_;
   std::unique_ptr<WarningView> warning_view_;
   std::unique_ptr<SettingsWindow> settings_window_;
+  ShutdownGuard shutdown_guard_;
   Countdown countdown_;
   std::unique_ptr<StartedProcess> power_command_;
   std::optional<Scheduler::TimerId> power_command_watch_;

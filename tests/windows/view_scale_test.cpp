@@ -27,6 +27,8 @@ class ShownView final : public RootWindow::Listener {
   ui::AccessibleFacts describe() override { return view ? view->describe() : ui::AccessibleFacts{}; }
   void policy_changed() override {}
   void started_again() override {}
+  bool end_session_queried(const EndSessionQuery&) override { return true; }
+  void end_session_cancelled() override {}
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
