@@ -193,7 +193,7 @@ TEST_F(PolicyTest, WithoutPowerButtonsThePlaqueIsShorterByTheirRowAndAWarningEnd
     EXPECT_EQ(bounds.bottom - bounds.top, full.cy - row);
     EXPECT_EQ(view->content().role, L"Rack 4");
   }
-  save_screenshot(root.hwnd(), "plaque-without-power-buttons");
+  save_screenshot(root.hwnd(), "plaque-policy-without-power-buttons");
   // Escape on the plaque starts nothing; the toggle and Settings work as before.
   widget->abort_action();
   click(widget->main_view()->settings_button());

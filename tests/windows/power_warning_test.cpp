@@ -354,7 +354,6 @@ TEST_F(PowerWarningTest, APurposeOtherThanTheDefaultIsOneMoreLineUnderTheRole) {
   EXPECT_GT(view.size().cy, plain.cy);
   const SIZE with_purpose = view.size();
   expect_placed_for_its_size();
-  save_screenshot(root.hwnd(), "warning-purpose");
   clock.advance(1s);  // the notes counted again leave the purpose where it is
   EXPECT_EQ(marquell.warning_view()->purpose(), L"Nightly builds, do not restart by day");
   EXPECT_EQ(notes(), std::vector<std::wstring>{L"1 other user is signed in: alice"});
