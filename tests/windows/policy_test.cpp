@@ -209,5 +209,30 @@ TEST_F(PolicyTest, WithoutPowerButtonsThePlaqueIsShorterByTheirRowAndAWarningEnd
   EXPECT_EQ(screenshot_pixels(root.hwnd()), full_pixels);
 }
 
+TEST_F(PolicyTest, TheNewValuesAtTheirDefaultsLeaveThePlaqueAndTheWarningAsTheyWere) {
+  // What the widget shows with no policy at all and the default purpose.
+  start();
+  const auto shots = [&] {
+    std::vector<std::string> pixels{screenshot_pixels(root.hwnd())};
+    click(widget->main_view()->power_button(PowerAction::shutdown));
+    pixels.push_back(screenshot_pixels(root.hwnd()));
+    widget->abort_action();
+    return pixels;
+  };
+  const std::vector<std::string> without = shots();
+  EXPECT_EQ(widget->main_view()->size().cy, PLAQUE_GEOMETRY.size.height);
+
+  // The same values set where they are their defaults: nothing differs, and Windows is told nothing.
+  platform.set_policy(Hive::local_machine, "GuardWindowsShutdown", 0u);
+  platform.set_policy(Hive::local_machine, "ShowPowerButtons", 1u);
+  platform.set_policy(Hive::local_machine, "RequireTypedName", 0u);
+  platform.set_policy(Hive::current_user, "Purpose", std::string("Local machine"));
+  announce(L"Policy");
+  EXPECT_EQ(shots(), without);
+  EXPECT_TRUE(SendMessageW(root.hwnd(), WM_QUERYENDSESSION, 0, 0));
+  EXPECT_TRUE(platform.block_reasons.empty());
+  EXPECT_EQ(clock.pending(), 1u);  // the reload, and nothing else
+}
+
 }  // namespace
 }  // namespace marquell
