@@ -26,6 +26,8 @@ enum class Policy {
   countdown_seconds,
   always_on_top,
   require_typed_name,
+  frame,
+  show_addresses,
   guard_windows_shutdown,
   show_power_buttons,
 };
@@ -57,6 +59,11 @@ inline constexpr PolicyDefinition POLICIES[] = {
     // 2 in a remote session or while others are signed in.
     {.policy = Policy::require_typed_name, .name = "RequireTypedName", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 2},
+    // A frame of this many pixels at 96 DPI in the accent colour around every monitor; 0 for none.
+    {.policy = Policy::frame, .name = "Frame", .format = PolicyFormat::number, .minimum = 0, .maximum = 16},
+    // The machine's IPv4 addresses on the plaque and the warning.
+    {.policy = Policy::show_addresses, .name = "ShowAddresses", .format = PolicyFormat::number, .minimum = 0,
+     .maximum = 1},
     // Windows' own shutdown and restart are held with a reason that names the machine.
     {.policy = Policy::guard_windows_shutdown, .name = "GuardWindowsShutdown", .format = PolicyFormat::number,
      .minimum = 0, .maximum = 1},

@@ -13,6 +13,11 @@ std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent 
   return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
 }
 
+Extent plaque_size(int dpi, bool address_line) {
+  const Extent size = PLAQUE_GEOMETRY.size;
+  return {scale(size.width, dpi), scale(size.height + (address_line ? ADDRESS_LINE_HEIGHT : 0), dpi)};
+}
+
 std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const auto [l, t, r, b] = box;
@@ -21,13 +26,15 @@ std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
 }
 
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings, bool power_buttons) {
+                           Extent startup_toggle, Extent settings, bool address_line, bool power_buttons) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const PlaqueGeometry& g = PLAQUE_GEOMETRY;
-  const auto inset = [&](int by) { return Box{by, by, g.size.width - by, g.size.height - by}; };
+  // The address line makes the plaque, its outlines and its panel taller.
+  const int taller = address_line ? ADDRESS_LINE_HEIGHT : 0;
+  const auto inset = [&](int by) { return Box{by, by, g.size.width - by, g.size.height + taller - by}; };
   const auto scaled = [&](Box box) { return Box{px(box.left), px(box.top), px(box.right), px(box.bottom)}; };
   PlaqueLayout layout;
-  layout.size = {px(g.size.width), px(g.size.height)};
+  layout.size = plaque_size(dpi, address_line);
   layout.outer = cut_corner_polygon(inset(g.outer_inset), g.corner_cut, dpi);
   layout.inner = cut_corner_polygon(inset(g.inner_inset), g.corner_cut, dpi);
   layout.outer_outline = std::max(1, px(g.outer_outline));
@@ -35,13 +42,18 @@ PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shu
   layout.top_line = scaled(g.top_line);
   layout.top_line.bottom = layout.top_line.top + std::max(1, px(g.top_line.height()));
   // The panel's rows are stacked from its top.
-  const Box panel = scaled(g.panel);
+  const Box panel = scaled({g.panel.left, g.panel.top, g.panel.right, g.panel.bottom + taller});
   layout.panel = panel;
   int y = panel.top;
   layout.name = {panel.left, y, panel.right, y + name_height};
   y += name_height + px(1);
   layout.role = {panel.left, y, panel.right, y + role_height};
-  y += role_height + px(14);
+  y += role_height;
+  if (address_line) {
+    layout.addresses = {panel.left, y, panel.right, y + px(ADDRESS_LINE_HEIGHT)};
+    y = layout.addresses.bottom;
+  }
+  y += px(14);
 
   const int gap = px(2);
   const auto [shutdown_box, restart_box] = split_row(panel.left, panel.right, y, shutdown, restart, gap);

@@ -51,6 +51,13 @@ inline constexpr PlaqueGeometry PLAQUE_GEOMETRY{
     .panel = {14, 12, 278, 142},
 };
 
+// The line of the machine's addresses under the role, when the plaque shows it: its height at 96 DPI,
+// by which the plaque, its outlines and its panel grow.
+inline constexpr int ADDRESS_LINE_HEIGHT = 16;
+
+// The plaque's size: 292 x 154 at 96 DPI, taller by the address line when it shows one.
+Extent plaque_size(int dpi, bool address_line = false);
+
 // The eight corners of `box` with its corners cut by `cut`, clockwise from the top edge's left end,
 // each corner scaled from 96 DPI on its own so no rounding adds up.
 std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi);
@@ -61,12 +68,16 @@ struct PlaqueLayout {
   std::array<Point, 8> outer, inner;
   int outer_outline = 0, inner_outline = 0;
   Box top_line, panel;
-  Box name, role, shutdown, restart, startup_toggle, settings;
+  Box name, role;
+  Box addresses;  // empty without the line
+  Box shutdown, restart, startup_toggle, settings;
 };
-// Without `power_buttons` the plaque has no Shutdown and Restart (their boxes are empty) and is
-// shorter by their row, as tall as `shutdown` and `restart` would be, and the space under it.
+// With `address_line` it is taller by the line (ADDRESS_LINE_HEIGHT). Without `power_buttons` it
+// has no Shutdown and Restart (their boxes are empty) and is shorter by their row, as tall as
+// `shutdown` and `restart` would be, and the space under it.
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings, bool power_buttons = true);
+                           Extent startup_toggle, Extent settings, bool address_line = false,
+                           bool power_buttons = true);
 
 // Each of the warning's lines wraps at this width, at 96 DPI.
 inline constexpr int WARNING_WRAP_WIDTH = 300;

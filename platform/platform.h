@@ -51,6 +51,18 @@ struct ProcessStart {
   std::uint32_t error = 0;
 };
 
+// The machine's network addresses, and a handle the event loop can wait on for their change.
+class NetworkAddresses {
+ public:
+  virtual ~NetworkAddresses() = default;
+  // The IPv4 addresses of the adapters that are up, loopback adapters left out, as dotted text.
+  virtual std::vector<std::string> ipv4_addresses() const = 0;
+  // Signalled at the next change of an address; none when the system cannot tell.
+  virtual WaitHandle change_handle() const = 0;
+  // Once the handle was signalled: asks to hear of the change after that.
+  virtual void watch_again() = 0;
+};
+
 // What reading a whole file found.
 struct FileContent {
   enum class Status { read, missing, unreadable, too_large };
@@ -98,6 +110,8 @@ class Platform {
   // The reason Windows shows for `window` (a top-level window of the calling thread) on its screen
   // of programs that hold a shutdown; none withdraws it. Whether the system took it.
   virtual bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) = 0;
+  // The addresses, and the system's library for them, loaded here rather than at start.
+  virtual std::unique_ptr<NetworkAddresses> open_network_addresses() = 0;
 
   // File system. Every failure is reported by the result.
   virtual bool create_folders(const std::string& path) = 0;
@@ -133,6 +147,7 @@ class SystemPlatform : public Platform {
   std::vector<std::string> other_session_users() const override;
   std::optional<std::string> remote_client_name() const override;
   bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) override;
+  std::unique_ptr<NetworkAddresses> open_network_addresses() override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;
   FileContent read_file(const std::string& path, std::size_t max_bytes) const override;

@@ -108,6 +108,22 @@ std::optional<std::string> SystemPlatform::remote_client_name() const { return s
 
 bool SystemPlatform::set_shutdown_block_reason(WindowHandle, const std::optional<std::string>&) { return false; }
 
+namespace {
+
+// The portable core shows no addresses of its own.
+class NoNetworkAddresses final : public NetworkAddresses {
+ public:
+  std::vector<std::string> ipv4_addresses() const override { return {}; }
+  WaitHandle change_handle() const override { return nullptr; }
+  void watch_again() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<NetworkAddresses> SystemPlatform::open_network_addresses() {
+  return std::make_unique<NoNetworkAddresses>();
+}
+
 bool SystemPlatform::create_folders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);

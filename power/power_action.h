@@ -34,11 +34,23 @@ struct PowerActionTraits {
 constexpr PowerActionTraits traits_of(PowerAction action) {
   switch (action) {
     case PowerAction::shutdown:
-      return {"/s /t 0", TextId::shutdown, TextId::warning_action_shutdown, TextId::warning_spoken_shutdown,
-              TextId::warning_spoken_shutdown_counting, TextId::shutdown_failed, {0x5f, 0x11, 0x18}, {0x8f, 0x18, 0x23}};
+      return {.arguments = "/s /t 0",
+              .name = TextId::shutdown,
+              .warning_line = TextId::warning_action_shutdown,
+              .spoken = TextId::warning_spoken_shutdown,
+              .spoken_counting = TextId::warning_spoken_shutdown_counting,
+              .failure_line = TextId::shutdown_failed,
+              .button = {0x5f, 0x11, 0x18},
+              .button_pressed = {0x8f, 0x18, 0x23}};
     case PowerAction::restart:
-      return {"/r /t 0", TextId::restart, TextId::warning_action_restart, TextId::warning_spoken_restart,
-              TextId::warning_spoken_restart_counting, TextId::restart_failed, {0x13, 0x23, 0x3a}, {0x1d, 0x3d, 0x66}};
+      return {.arguments = "/r /t 0",
+              .name = TextId::restart,
+              .warning_line = TextId::warning_action_restart,
+              .spoken = TextId::warning_spoken_restart,
+              .spoken_counting = TextId::warning_spoken_restart_counting,
+              .failure_line = TextId::restart_failed,
+              .button = {0x13, 0x23, 0x3a},
+              .button_pressed = {0x1d, 0x3d, 0x66}};
   }
   __builtin_trap();  // not an action: nothing runs
 }

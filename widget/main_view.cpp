@@ -31,6 +31,7 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
       colors_(plaque_colors(ui::color_ref(content_.accent), startup_toggle_look(content_.accent), contrast)),
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
+  if (!content_.addresses.empty()) address_font_ = ui::create_font(8, false, dpi);
   const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
   const auto power_button = [&](PowerAction action, int id) {
     return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
@@ -67,6 +68,7 @@ ui::AccessibleFacts MainView::describe() const {
   ui::AccessibleFacts facts;
   facts.name = content_.display_name;
   facts.description = content_.role;
+  if (!content_.addresses.empty()) facts.description += L"\n" + content_.addresses;
   facts.role = ROLE_SYSTEM_GROUPING;
   return facts;
 }
@@ -87,7 +89,8 @@ void MainView::layout() {
   };
   layout_ = layout_plaque(dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
                           ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, natural(shutdown_),
-                          natural(restart_), natural(startup_toggle_), natural(settings_), content_.power_buttons);
+                          natural(restart_), natural(startup_toggle_), natural(settings_), !content_.addresses.empty(),
+                          content_.power_buttons);
   if (shutdown_) shutdown_->move(ui::to_rect(layout_.shutdown));
   if (restart_) restart_->move(ui::to_rect(layout_.restart));
   settings_->move(ui::to_rect(layout_.settings));
@@ -112,13 +115,19 @@ void MainView::paint(HDC target) const {
   ui::fill_rect(dc, ui::to_rect(layout_.top_line), colors_.accent);
   ui::fill_rect(dc, ui::to_rect(layout_.panel), colors_.face);
 
-  for (const DrawnText& text : drawn_texts()) ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+  for (const DrawnText& text : drawn_texts()) {
+    ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+  }
 }
 
 std::vector<DrawnText> MainView::drawn_texts() const {
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP;
-  return {{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name, format},
-          {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.accent, format}};
+  std::vector<DrawnText> texts{{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name, format},
+                               {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.accent, format}};
+  if (address_font_) {
+    texts.push_back({content_.addresses, address_font_.get(), ui::to_rect(layout_.addresses), colors_.name, format});
+  }
+  return texts;
 }
 
 }  // namespace marquell

@@ -19,6 +19,8 @@ struct MainViewContent {
   std::wstring role;
   Rgb accent;
   bool startup_enabled = false;
+  // The line of the machine's addresses under the role; empty for none.
+  std::wstring addresses;
   // Without them the plaque is shorter by their row; ShowPowerButtons 0.
   bool power_buttons = true;
 };
@@ -57,7 +59,7 @@ class MainView final : public View {
   MainViewContent content_;
   std::function<void(PowerAction)> power_;
   PlaqueColors colors_;
-  ui::UniqueFont name_font_, role_font_, button_font_, settings_font_;
+  ui::UniqueFont name_font_, role_font_, button_font_, settings_font_, address_font_;
   std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
   PlaqueLayout layout_;
   mutable ui::CachedPen outer_pen_, inner_pen_;

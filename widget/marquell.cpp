@@ -1,8 +1,12 @@
 #include "widget/marquell.h"
 
+#include <algorithm>
+
+#include "desktop/addresses.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
 #include "layout/placement.h"
+#include "layout/view_layout.h"
 
 namespace marquell {
 namespace {
@@ -10,28 +14,6 @@ namespace {
 std::int64_t countdown_start(const MachineConfig& config) {
   return config.safe_shutdown_delay_seconds > 0 ? config.safe_shutdown_delay_seconds
                                                  : DEFAULT_SAFE_SHUTDOWN_DELAY_SECONDS;
-}
-
-struct MonitorAreas {
-  ScreenRect monitor, work_area;
-};
-
-// The monitor the saved position falls on (the nearest, when on none), or else the primary one.
-MonitorAreas monitor_for(const CustomPosition& saved) {
-  POINT anchor{0, 0};
-  DWORD fallback = MONITOR_DEFAULTTOPRIMARY;
-  if (const auto position = saved_window_position(saved)) {
-    const auto to_long = [](std::int64_t v) {
-      return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
-    };
-    anchor = {to_long(position->x), to_long(position->y)};
-    fallback = MONITOR_DEFAULTTONEAREST;
-  }
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  GetMonitorInfoW(MonitorFromPoint(anchor, fallback), &info);
-  const auto area = [](const RECT& rect) { return ScreenRect{rect.left, rect.top, rect.right, rect.bottom}; };
-  return {area(info.rcMonitor), area(info.rcWork)};
 }
 
 }  // namespace
@@ -47,6 +29,8 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, c
   const LoadedConfig loaded = store_.load_config();
   take(loaded.config, read_policies(platform_));
   contrast_ = read_contrast(platform_);
+  monitors_ = ui::read_monitors();
+  follow_addresses();
   root_.set_listener(this);
   if (loaded.read) apply_record_to_desktop();
   root_.make_transparent();  // without the key the face shows on a near-black square
@@ -64,8 +48,10 @@ Marquell::~Marquell() {
   countdown_.stop();
   if (refresh_job_) scheduler_.cancel(*refresh_job_);
   if (flash_job_) scheduler_.cancel(*flash_job_);
+  stop_watching_network();
   root_.set_listener(nullptr);
   tear_down_views();
+  frames_.clear();
 }
 
 SettingsWindow* Marquell::settings_window() const {
@@ -84,14 +70,23 @@ void Marquell::tear_down_views() {
   warning_view_.reset();
 }
 
-void Marquell::position_window() {
+Monitor Marquell::plaque_monitor() const {
+  const Monitors monitors = ui::read_monitors();
+  const Extent plaque = plaque_size(root_.dpi(), !address_line_.empty());
+  return monitors[marquell::plaque_monitor(monitors, config_.custom_position, {plaque.width, plaque.height},
+                                           root_.dpi())];
+}
+
+void Marquell::position_window() { place_on(plaque_monitor()); }
+
+void Marquell::place_on(const Monitor& monitor) {
   const View* view = current_view();
   if (!view) return;
   const SIZE size = view->size();
-  const MonitorAreas areas = monitor_for(config_.custom_position);
-  ScreenPoint point = place_window(areas.monitor, {size.cx, size.cy}, config_.custom_position, root_.dpi());
+  ScreenPoint point = place_window(monitor.area, {size.cx, size.cy}, config_.custom_position, root_.dpi());
   // The warning, however long its texts, stays clear of the taskbar.
-  if (warning_view_) point = keep_inside(areas.work_area, point, {size.cx, size.cy});
+  if (warning_view_) point = keep_inside(monitor.work_area, point, {size.cx, size.cy});
+  placed_on_ = monitor;
   root_.set_bounds({static_cast<LONG>(point.x), static_cast<LONG>(point.y)}, size);
 }
 
@@ -105,11 +100,14 @@ void Marquell::refresh() {
   if (file_changed || policies != policies_) {
     const ui::RedrawHold hold(root_.hwnd());
     take(file_changed ? std::move(fresh.config) : user_config_, std::move(policies));
+    follow_addresses();
     countdown_.stop();
     tear_down_views();  // before always-on-top: a window cannot go on top while it owns one that is not
     apply_record_to_desktop();
     build_main_view();
     position_window();
+  } else if (follow_addresses()) {
+    show_address_line();
   }
   watch_folder();
   schedule_refresh(fresh.read ? RELOAD_INTERVAL : UNREAD_RETRY_INTERVAL);
@@ -131,6 +129,49 @@ void Marquell::folder_changed() {
   if (refresh_job_ && refresh_due_ <= scheduler_.now() + FOLDER_CHANGE_SETTLE) return;
   if (refresh_job_) scheduler_.cancel(*refresh_job_);
   schedule_refresh(FOLDER_CHANGE_SETTLE);
+}
+
+bool Marquell::follow_addresses() {
+  if (policies_.number(Policy::show_addresses) != 1u) {
+    stop_watching_network();
+    network_.reset();  // and the library with it
+  } else if (!network_) {
+    network_ = platform_.open_network_addresses();
+    watch_network();
+  }
+  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : L"";
+  if (line == address_line_) return false;
+  address_line_ = std::move(line);
+  return true;
+}
+
+void Marquell::watch_network() {
+  if (const WaitHandle changed = network_->change_handle()) {
+    network_watch_ = scheduler_.when_signalled(changed, [this] { addresses_changed(); });
+  }
+}
+
+void Marquell::stop_watching_network() {
+  if (network_watch_) scheduler_.cancel(*network_watch_);
+  network_watch_.reset();
+}
+
+void Marquell::addresses_changed() {
+  network_watch_.reset();
+  network_->watch_again();
+  watch_network();
+  if (follow_addresses()) show_address_line();
+}
+
+void Marquell::show_address_line() {
+  if (main_view_) {
+    const ui::RedrawHold hold(root_.hwnd());
+    rebuild_view();
+    position_window();
+  } else if (warning_view_ && warning_view_->set_notes(warning_notes(session_facts()))) {
+    position_window();
+    root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
+  }
 }
 
 void Marquell::take(MachineConfig user_config, PolicyValues policies) {
@@ -188,14 +229,69 @@ void Marquell::colors_changed() {
   const ui::RedrawHold hold(root_.hwnd());
   rebuild_view();
   if (SettingsWindow* open = settings_window()) open->set_contrast(contrast_);
+  show_frames();
 }
 
 void Marquell::display_changed() {
+  const Monitors before = std::exchange(monitors_, ui::read_monitors());
   const ui::RedrawHold hold(root_.hwnd());
   rebuild_view();
   if (root_.dragging()) {
-    // Dragged onto a monitor of another scale: the window stays under the pointer.
-    root_.resize(current_view()->size());
+    root_.resize(current_view()->size());  // mid-drag it stays under the pointer
+  } else {
+    position_window();
+  }
+  // A settings window whose monitor went away comes back beside the plaque.
+  if (SettingsWindow* open = settings_window()) {
+    if (lost_its_monitor(before, monitors_, ui::window_rect(open->hwnd()))) open->place(plaque_monitor().work_area);
+  }
+  show_frames();
+}
+
+void Marquell::show_frames() {
+  const std::uint32_t width = policies_.number(Policy::frame).value_or(0);
+  if (width == 0) {
+    frames_.clear();
+    return;
+  }
+  const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
+  FrameLook look{static_cast<int>(width), colors.band, colors.text,
+                 to_wide(config_.display_name) + L" \u00b7 " + to_wide(config_.role)};
+  const auto on = [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) {
+    return frame->monitor() == monitor;
+  };
+  const bool same_monitors =
+      frames_.size() == monitors_.size() && std::equal(frames_.begin(), frames_.end(), monitors_.begin(), on);
+  if (same_monitors) {
+    for (const auto& frame : frames_) frame->set_look(look);
+    return;
+  }
+  frames_.clear();
+  for (const Monitor& monitor : monitors_) {
+    if (auto frame = ui::make_window<FrameWindow>(monitor, look)) frames_.push_back(std::move(frame));
+  }
+}
+
+void Marquell::dpi_changed(RECT suggested) {
+  const ui::RedrawHold hold(root_.hwnd());
+  if (root_.dragging()) {
+    // Dragged into a monitor of another scale: built for it where the system suggests, and kept
+    // there, so that the new size cannot take it back over the edge.
+    const Monitors monitors = ui::read_monitors();
+    const std::size_t into = monitor_of(monitors, ui::window_rect(root_.hwnd()));
+    rebuild_view();
+    const SIZE size = current_view()->size();
+    const ScreenRect settled = settle_on_monitor(monitors, into, {suggested.left, suggested.top}, {size.cx, size.cy});
+    root_.set_bounds({static_cast<LONG>(settled.left), static_cast<LONG>(settled.top)}, size);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    drag_start_ = {cursor.x - static_cast<LONG>(settled.left), cursor.y - static_cast<LONG>(settled.top)};
+    return;
+  }
+  rebuild_view();
+  // Placed on another monitor, the window took that one's scale: it stays on it at its new size.
+  if (placed_on_ && monitor_remains(ui::read_monitors(), *placed_on_)) {
+    place_on(*placed_on_);
   } else {
     position_window();
   }
@@ -237,11 +333,12 @@ void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config_, platform_);
   MainViewContent content{to_wide(config_.display_name), to_wide(config_.role), accent_, is_startup_enabled(platform_),
-                          policies_.number(Policy::show_power_buttons) != 0u};
+                          address_line_, policies_.number(Policy::show_power_buttons) != 0u};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
+  show_frames();
 }
 
 void Marquell::toggle_startup() {
@@ -288,7 +385,7 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) 
                            : asks_for_typed_name(policies_.number(Policy::require_typed_name),
                                                  facts.remote_client.has_value(), !facts.other_users.empty());
   main_view_.reset();
-  const ScreenRect work_area = monitor_for(config_.custom_position).work_area;
+  const ScreenRect work_area = plaque_monitor().work_area;
   WarningViewContent content{to_wide(config_.display_name),
                              to_wide(config_.role),
                              config_.purpose == DEFAULT_PURPOSE ? L"" : to_wide(config_.purpose),
@@ -331,6 +428,7 @@ std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) con
     notes.push_back(to_wide(others));
   }
   if (facts.remote_client) notes.push_back(to_wide(remote_session_line(language_, *facts.remote_client)));
+  if (!address_line_.empty()) notes.push_back(address_line_);
   return notes;
 }
 
@@ -386,7 +484,8 @@ void Marquell::open_settings() {
   SettingsValues values{to_wide(config_.display_name), to_wide(config_.hostname), to_wide(config_.role),
                         to_wide(config_.purpose), to_wide(std::to_string(config_.safe_shutdown_delay_seconds)),
                         config_.start_with_windows, config_.always_on_top, managed};
-  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), root_.dpi(), language_, values, contrast_,
+  settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), language_,
+                                                     values, contrast_,
                                                      [this] { settings_window_.reset(); },
                                                      [this] { save_settings(); });
 }

@@ -11,11 +11,13 @@
 #include "platform/scheduler.h"
 #include "power/countdown.h"
 #include "power/warning_lines.h"
+#include "widget/frame_window.h"
 #include "widget/main_view.h"
 #include "widget/root_window.h"
 #include "widget/settings_window.h"
 #include "widget/shutdown_guard.h"
 #include "widget/ui/folder_watch.h"
+#include "widget/ui/monitors.h"
 #include "widget/warning_view.h"
 
 namespace marquell {
@@ -51,7 +53,10 @@ class Marquell final : private RootWindow::Listener {
   // What shows: the plaque or the warning, and the settings window when open.
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
+  const std::wstring& address_line() const { return address_line_; }
   SettingsWindow* settings_window() const;
+  // The environment frame's windows, one a monitor; none without the policy.
+  const std::vector<std::unique_ptr<FrameWindow>>& frames() const { return frames_; }
 
  private:
   void paint(HDC dc) override;
@@ -59,6 +64,7 @@ class Marquell final : private RootWindow::Listener {
   void drag_to(POINT cursor) override;
   void end_drag() override;
   void display_changed() override;
+  void dpi_changed(RECT suggested) override;
   void colors_changed() override;
   ui::AccessibleFacts describe() override;
   void policy_changed() override;
@@ -66,6 +72,16 @@ class Marquell final : private RootWindow::Listener {
   bool end_session_queried(const EndSessionQuery& query) override;
   void end_session_cancelled() override;
   void flash_step();
+  // The frame as the policy, the monitors, the accent and the record say now.
+  void show_frames();
+  // Opens or lets go of the machine's addresses as the policy says and reads them: whether the
+  // line changed.
+  bool follow_addresses();
+  void watch_network();
+  void stop_watching_network();
+  void addresses_changed();
+  // The new line on the plaque, or among the warning's notes.
+  void show_address_line();
 
   View* current_view() const;
   // The view shown again for the display or the colours, as it stood.
@@ -77,7 +93,10 @@ class Marquell final : private RootWindow::Listener {
   // The plaque or the warning goes, with the watch on the power command whose failure it would show,
   // and so does the settings window.
   void tear_down_views();
+  // The monitor the plaque belongs on, by the rule every placement follows.
+  Monitor plaque_monitor() const;
   void position_window();
+  void place_on(const Monitor& monitor);
   void refresh();
   void build_main_view();
   void toggle_startup();
@@ -119,6 +138,11 @@ class Marquell final : private RootWindow::Listener {
   std::unique_ptr<MainView> main_view_;
   std::unique_ptr<WarningView> warning_view_;
   std::unique_ptr<SettingsWindow> settings_window_;
+  std::vector<std::unique_ptr<FrameWindow>> frames_;
+  std::unique_ptr<NetworkAddresses> network_;
+  std::optional<Scheduler::TimerId> network_watch_;
+  // "10.0.2.15", "No network"; empty without the policy.
+  std::wstring address_line_;
   ShutdownGuard shutdown_guard_;
   Countdown countdown_;
   std::unique_ptr<StartedProcess> power_command_;
@@ -128,6 +152,9 @@ class Marquell final : private RootWindow::Listener {
   std::optional<Scheduler::TimerId> flash_job_;
   int flash_steps_left_ = 0;
   POINT drag_start_{0, 0};
+  // The monitors at the last display change, and the one the window was last placed on.
+  Monitors monitors_;
+  std::optional<Monitor> placed_on_;
 };
 
 }  // namespace marquell

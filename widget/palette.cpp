@@ -82,4 +82,10 @@ SettingsColors settings_colors(const Contrast& contrast) {
           s.window_text};
 }
 
+FrameColors frame_colors(COLORREF accent, const Contrast& contrast) {
+  if (contrast) return {contrast->highlight, contrast->highlight_text};
+  const int luma = (299 * GetRValue(accent) + 587 * GetGValue(accent) + 114 * GetBValue(accent)) / 1000;
+  return {accent, luma >= 128 ? RGB(0x10, 0x13, 0x17) : WHITE};
+}
+
 }  // namespace marquell

@@ -48,11 +48,17 @@ struct SettingsColors {
   COLORREF warning;  // the line that says the file could not be written
 };
 
+struct FrameColors {
+  COLORREF band, text;  // the frame and its tab; the tab's text
+};
+
 // `accent` and `toggle` (the start-toggle palette) are the plaque's own; high contrast replaces them.
 PlaqueColors plaque_colors(COLORREF accent, const ui::ButtonLook& toggle, const Contrast& contrast);
 // The plaque's button for the action.
 ui::ButtonLook power_button_look(PowerAction action, const Contrast& contrast);
 WarningColors warning_colors(COLORREF accent, const Contrast& contrast);
 SettingsColors settings_colors(const Contrast& contrast);
+// The accent with the plaque's dark face or white as the tab's text, whichever stands out more.
+FrameColors frame_colors(COLORREF accent, const Contrast& contrast);
 
 }  // namespace marquell

@@ -11,6 +11,7 @@ RootWindow::RootWindow(ui::WindowKey) {
   arguments.bounds = {0, 0, 1, 1};
   arguments.background = TRANSPARENT_KEY;
   create(arguments);
+  if (const UINT dpi = GetDpiForWindow(hwnd())) dpi_ = static_cast<int>(dpi);
   accessible_.emplace(hwnd(), [this] { return listener_ ? listener_->describe() : ui::AccessibleFacts{}; });
 }
 
@@ -54,11 +55,6 @@ void RootWindow::finish_drag() {
   if (listener_) listener_->end_drag();
 }
 
-int RootWindow::dpi() const {
-  const UINT dpi = GetDpiForWindow(hwnd());
-  return dpi ? static_cast<int>(dpi) : USER_DEFAULT_SCREEN_DPI;
-}
-
 LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   // Registered at run time, so they cannot be cases.
   if (message == show_widget_message_) {
@@ -96,7 +92,12 @@ LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CAPTURECHANGED:
       // Wine lets the capture go when the window moves; the drag goes on while the button is held.
       return 0;
-    case WM_DPICHANGED:
+    case WM_DPICHANGED: {
+      dpi_ = LOWORD(wparam);
+      const RECT suggested = *reinterpret_cast<const RECT*>(lparam);
+      if (listener_) post([this, suggested] { if (listener_) listener_->dpi_changed(suggested); });
+      return 0;
+    }
     case WM_DISPLAYCHANGE:
       if (listener_) post([this] { if (listener_) listener_->display_changed(); });
       return 0;

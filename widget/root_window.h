@@ -40,6 +40,8 @@ class RootWindow : public ui::Window {
     virtual void drag_to(POINT cursor) = 0;
     virtual void end_drag() = 0;
     virtual void display_changed() = 0;
+    // The window's scale changed (WM_DPICHANGED); `suggested` is where the system would have it.
+    virtual void dpi_changed(RECT suggested) = 0;
     // High contrast went on or off, or the system's colours changed.
     virtual void colors_changed() = 0;
     // What a screen reader reads for the window's face.
@@ -72,8 +74,8 @@ class RootWindow : public ui::Window {
   void bring_to_front();
   // Whether the user is dragging the window.
   bool dragging() const { return dragging_; }
-  // The DPI of the monitor the window stands on.
-  int dpi() const;
+  // The DPI of the monitor the window stands on: the last one WM_DPICHANGED gave.
+  int dpi() const { return dpi_; }
   // Tells assistive technology that what `describe` says has changed (EVENT_OBJECT_NAMECHANGE...).
   void notify_accessible(DWORD event) const { accessible_->notify(event); }
   // Asks a screen reader to read the face out now, wherever the focus is.
@@ -85,6 +87,7 @@ class RootWindow : public ui::Window {
 
   Listener* listener_ = nullptr;
   bool dragging_ = false;
+  int dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::optional<ui::Accessible> accessible_;
   UINT show_widget_message_ = RegisterWindowMessageW(SHOW_WIDGET_MESSAGE);
   UINT handshake_message_ = RegisterWindowMessageW(HANDSHAKE_MESSAGE);

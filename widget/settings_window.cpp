@@ -15,10 +15,11 @@ SIZE button_padding(int dpi) { return {scale(6, dpi), scale(4, dpi)}; }
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Language& language,
-                               const SettingsValues& values, const Contrast& contrast, std::function<void()> cancel,
-                               std::function<void()> save)
-    : dpi_(dpi), language_(language), initial_(values), colors_(settings_colors(contrast)), fonts_(make_fonts(dpi)) {
+SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work_area, int dpi,
+                               const Language& language, const SettingsValues& values, const Contrast& contrast,
+                               std::function<void()> cancel, std::function<void()> save)
+    : owner_(owner), dpi_(dpi), language_(language), initial_(values), colors_(settings_colors(contrast)),
+      fonts_(make_fonts(dpi)) {
   ui::WindowArguments arguments{L"MarquellSettings"};
   const std::wstring title = wide_text(language, TextId::settings_title);
   arguments.title = title.c_str();
@@ -36,20 +37,25 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, int dpi, const Languag
   const SettingsLayout layout = measure(dpi_, fonts_);
   place_controls(layout);
   const WindowSize size = frame_size(layout.client, dpi_);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
-  const RECT& work = monitor.rcWork;
-  const ScreenPoint at = place_beside({work.left, work.top, work.right, work.bottom},
-                                      {plaque.left, plaque.top, plaque.right, plaque.bottom}, size, scale(8, dpi_));
-  SetWindowPos(hwnd(), nullptr, static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(size.width),
-               static_cast<int>(size.height), SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  place(work_area);
   // Mnemonics stay hidden until Alt is pressed, unless Windows is set to underline them always.
   BOOL underline_mnemonics = FALSE;
   SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &underline_mnemonics, 0);
   if (underline_mnemonics) show_mnemonics();
   ShowWindow(hwnd(), SW_SHOW);
   SetFocus(first_field());
+}
+
+void SettingsWindow::place(const ScreenRect& work_area) {
+  RECT plaque{}, bounds{};
+  GetWindowRect(owner_, &plaque);
+  GetWindowRect(hwnd(), &bounds);
+  const ScreenPoint at = place_beside(work_area, {plaque.left, plaque.top, plaque.right, plaque.bottom},
+                                      {bounds.right - bounds.left, bounds.bottom - bounds.top}, scale(8, dpi_));
+  SetWindowPos(hwnd(), nullptr, static_cast<int>(at.x), static_cast<int>(at.y), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 SettingsWindow::Fonts SettingsWindow::make_fonts(int dpi) {

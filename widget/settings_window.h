@@ -31,12 +31,16 @@ struct SettingsValues {
 
 class SettingsWindow final : public ui::Window {
  public:
-  SettingsWindow(ui::WindowKey key, HWND owner, int dpi, const Language& language, const SettingsValues& values,
+  // Opens next to `owner`, the plaque, inside `work_area`, its monitor's.
+  SettingsWindow(ui::WindowKey key, HWND owner, const ScreenRect& work_area, int dpi, const Language& language,
+                 const SettingsValues& values,
                  const Contrast& contrast, std::function<void()> cancel, std::function<void()> save);
 
   // What the controls hold now.
   SettingsValues values() const;
   void raise();
+  // Next to the plaque again, inside `work_area`.
+  void place(const ScreenRect& work_area);
   // High contrast went on or off: the window takes its new colours in place.
   void set_contrast(const Contrast& contrast);
   // One line under the buttons: the settings file could not be written.
@@ -92,6 +96,7 @@ class SettingsWindow final : public ui::Window {
   void show_mnemonics();
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
+  HWND owner_;
   int dpi_;
   const Language& language_;
   SettingsValues initial_;

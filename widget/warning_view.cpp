@@ -39,12 +39,10 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
   fixed_lines_ = lines_.size();
   for (std::wstring& note : content.notes) lines_.push_back({std::move(note), small_font_.get(), colors_.role, NOTE_LINES});
   const SIZE padding{px(6), px(4)};
-  abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort),
-                                            button_font_.get(), ui::with_padding(colors_.abort, padding),
-                                            std::move(abort));
-  confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm),
-                                              button_font_.get(), ui::with_padding(colors_.confirm, padding),
-                                              std::move(confirm));
+  abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort), button_font_.get(),
+                                            ui::with_padding(colors_.abort, padding), std::move(abort));
+  confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm), button_font_.get(),
+                                              ui::with_padding(colors_.confirm, padding), std::move(confirm));
   if (!prompt_.text.empty()) {
     typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, L"", action_font_.get(),
                                                         ui::EntryLook{colors_.entry_text, colors_.entry},
@@ -114,7 +112,7 @@ ui::AccessibleFacts WarningView::describe() const {
   const bool counting = failure_.text.empty() && !count_.empty();
   const PowerActionTraits traits = traits_of(action_);
   facts.name = wide_text(language_, counting ? traits.spoken_counting : traits.spoken,
-                                   {{"name", to_utf8(lines_[1].text)}, {"count", to_utf8(count_)}});
+                         {{"name", to_utf8(lines_[1].text)}, {"count", to_utf8(count_)}});
   const std::wstring& value = failure_.text.empty() ? count_ : failure_.text;
   for (std::size_t i = 2; i < std::size(lines_); ++i) {
     if (!facts.description.empty()) facts.description += L"\n";
@@ -170,7 +168,9 @@ void WarningView::paint(HDC target) const {
   }
   if (colors_.count_band != colors_.panel && failure_.text.empty()) ui::fill_rect(dc, count_rect_, colors_.count_band);
   if (colors_.entry_frame && typed_name_entry_) ui::frame_child(dc, typed_name_entry_->hwnd(), *colors_.entry_frame);
-  for (const DrawnText& text : drawn_texts()) ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+  for (const DrawnText& text : drawn_texts()) {
+    ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
+  }
 }
 
 std::vector<DrawnText> WarningView::drawn_texts() const {

@@ -41,7 +41,8 @@ TEST(CommandLine, TextsNameTheVersionTheOptionsAndTheUnknownArgument) {
   for (const char* option : {"--quit", "--remove-startup", "--first-logon", "--version", "--help"}) {
     EXPECT_NE(usage_text(ENGLISH).find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(unknown_option_text(ENGLISH, "--frob"), "marquell.exe: unknown option \"--frob\"" + nl + usage_text(ENGLISH));
+  EXPECT_EQ(unknown_option_text(ENGLISH, "--frob"),
+            "marquell.exe: unknown option \"--frob\"" + nl + usage_text(ENGLISH));
 }
 
 }  // namespace

@@ -122,19 +122,22 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
 }
 
 TEST(PlaqueLayout, WithoutPowerButtonsThePlaqueClosesUpTheirRow) {
-  const PlaqueLayout at_96 = layout_plaque(96, 30, 16, {70, 23}, {62, 23}, {80, 21}, {62, 19}, false);
+  const PlaqueLayout at_96 = layout_plaque(96, 30, 16, {70, 23}, {62, 23}, {80, 21}, {62, 19}, false, false);
   EXPECT_EQ(at_96.size, (Extent{292, 154 - 23 - 9}));
   EXPECT_EQ(at_96.shutdown, Box{});
   EXPECT_EQ(at_96.restart, Box{});
   EXPECT_EQ(at_96.startup_toggle, (Box{16, 73, 208, 94}));
   EXPECT_EQ(at_96.settings, (Box{216, 74, 278, 93}));
 
-  for (const int dpi : DPIS) {
+  for (const auto& [at, with_addresses] : {std::pair{96, false}, std::pair{120, true}, std::pair{144, false},
+                                           std::pair{144, true}, std::pair{110, false}}) {
+    const int dpi = at;
+    const bool address_line = with_addresses;
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const auto plaque = [&](bool power_buttons) {
       return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(22)}, {px(80), px(21)},
-                           {px(62), px(19)}, power_buttons);
+                           {px(62), px(19)}, address_line, power_buttons);
     };
     const PlaqueLayout full = plaque(true), closed = plaque(false);
     const int row = full.startup_toggle.top - closed.startup_toggle.top;
@@ -144,7 +147,8 @@ TEST(PlaqueLayout, WithoutPowerButtonsThePlaqueClosesUpTheirRow) {
     EXPECT_EQ(closed.name, full.name);
     EXPECT_EQ(closed.role, full.role);
     EXPECT_EQ(closed.top_line, full.top_line);
-    EXPECT_EQ(closed.startup_toggle.top, closed.role.bottom + px(14));
+    EXPECT_EQ(closed.addresses, full.addresses);
+    EXPECT_EQ(closed.startup_toggle.top, (address_line ? closed.addresses : closed.role).bottom + px(14));
     EXPECT_EQ(closed.panel.bottom - closed.startup_toggle.bottom, full.panel.bottom - full.startup_toggle.bottom);
     EXPECT_EQ(closed.settings.right, closed.panel.right);
     // The outlines rise at the bottom with their corners cut as before.
@@ -157,6 +161,31 @@ TEST(PlaqueLayout, WithoutPowerButtonsThePlaqueClosesUpTheirRow) {
     EXPECT_LT(closed.outer[4].y, closed.size.height);
     for (const Box& box : {closed.name, closed.role, closed.startup_toggle, closed.settings, closed.panel}) {
       EXPECT_TRUE(inside(box, closed.size));
+    }
+  }
+}
+
+TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
+  for (const int dpi : DPIS) {
+    SCOPED_TRACE(dpi);
+    const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+    const auto lay_out = [&](bool address_line) {
+      return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)}, {px(80), px(21)},
+                           {px(62), px(19)}, address_line);
+    };
+    const PlaqueLayout without = lay_out(false), with = lay_out(true);
+    EXPECT_EQ(without.addresses, Box{});
+    EXPECT_EQ(with.size, (Extent{px(292), px(154 + 16)}));
+    EXPECT_EQ(with.size, plaque_size(dpi, true));
+    EXPECT_EQ(with.name, without.name);
+    EXPECT_EQ(with.role, without.role);
+    EXPECT_EQ(with.addresses, (Box{px(14), without.role.bottom, px(278), without.role.bottom + px(16)}));
+    const int down = with.addresses.height();
+    for (const auto& [moved, before] : {std::pair{with.shutdown, without.shutdown}, {with.restart, without.restart},
+                                        {with.startup_toggle, without.startup_toggle},
+                                        {with.settings, without.settings}}) {
+      EXPECT_EQ(moved, (Box{before.left, before.top + down, before.right, before.bottom + down}));
+      EXPECT_TRUE(inside(moved, with.size));
     }
   }
 }

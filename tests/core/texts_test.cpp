@@ -24,7 +24,9 @@ std::vector<std::string> placeholders(std::string_view text) {
 // The text without its placeholders.
 std::string shown(std::string_view text) {
   std::string letters(text);
-  for (const std::string& placeholder : placeholders(text)) letters.erase(letters.find(placeholder), placeholder.size());
+  for (const std::string& placeholder : placeholders(text)) {
+    letters.erase(letters.find(placeholder), placeholder.size());
+  }
   return letters;
 }
 
@@ -70,7 +72,8 @@ TEST(Texts, EveryPowerActionHasItsOwnTextsAndCommand) {
   for (const PowerAction action : ACTIONS) {
     const PowerActionTraits traits = traits_of(action);
     arguments.insert(traits.arguments);
-    for (const TextId id : {traits.name, traits.warning_line, traits.spoken, traits.spoken_counting, traits.failure_line}) {
+    for (const TextId id :
+         {traits.name, traits.warning_line, traits.spoken, traits.spoken_counting, traits.failure_line}) {
       EXPECT_TRUE(texts.insert(id).second) << static_cast<int>(id);
     }
   }

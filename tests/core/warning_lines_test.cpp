@@ -34,7 +34,8 @@ TEST(WarningLines, OtherUsersAreCountedAndAtMostThreeNamed) {
       {{"alice", "bob"}, "2 other users are signed in: alice, bob"},
       {{"alice", "bob", "J\xC3\xBCrgen"}, "3 other users are signed in: alice, bob, J\xC3\xBCrgen"},
       {{"a", "b", "c", "d"}, "4 other users are signed in: a, b, c and 1 more"},
-      {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}, "12 other users are signed in: a, b, c and 9 more"},
+      {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"},
+       "12 other users are signed in: a, b, c and 9 more"},
   };
   for (const Case& c : cases) EXPECT_EQ(other_users_line(ENGLISH, c.names), c.expected);
 }

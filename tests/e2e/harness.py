@@ -16,6 +16,7 @@ PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
 STUB = os.environ.get("MARQUELL_SHUTDOWN_STUB", "")
 FILE_HOLDER = os.environ.get("MARQUELL_FILE_HOLDER", "")
+DISPLAY_SWITCH = os.environ.get("MARQUELL_DISPLAY_SWITCH", "")
 SCREENSHOTS = os.environ.get("MARQUELL_SCREENSHOTS", tempfile.gettempdir())
 TITLE = "Tavrolen Marquell"
 SETTINGS_TITLE = "Machine Widget Settings"
@@ -39,6 +40,12 @@ def stop(process, timeout=10):
         process.kill()
         process.wait()
         raise
+
+
+def windows_path(path):
+    """The Windows path of a Unix path, through the drive Z: that every prefix maps to / (asking
+    winepath costs a Wine start, which now and then fails at once on a busy machine)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def wait_until(condition, timeout, interval=0.1):
@@ -89,12 +96,54 @@ class Picture:
         return box
 
 
+# Xorg's dummy driver gives each output a CRTC, so Wine sees every monitor; Xvfb has one CRTC.
+# Input devices are not added: xdotool's events go through XTEST.
+DUMMY_XORG_CONFIG = """Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1920x1080"
+    Virtual 3840 2160
+  EndSubSection
+EndSection
+"""
+
+# Where the second 1920 x 1080 monitor stands: xrandr's placement of DUMMY1 against DUMMY0, the
+# primary, and the primary's top-left corner on the X screen (Windows puts it at 0, 0).
+SECOND_MONITOR = {
+    "right": ("--right-of", (0, 0)),
+    "below": ("--below", (0, 0)),
+    "left": ("--left-of", (1920, 0)),  # the primary on the right: the second at negative coordinates
+}
+
+
 class Session:
     """One run of the widget on its own display, in the end-to-end prefix."""
 
     def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, prefix=None,
-                 start_widget=True, stub_exit=None, stub_missing=False, before_start=None):
-        """install_folder: a folder under the test's profile to run a copy of the exe from.
+                 start_widget=True, stub_exit=None, stub_missing=False, before_start=None, second_monitor=None):
+        """second_monitor: "right", "below" or "left" of the primary, on a two-monitor display
+        (Xorg's dummy driver) instead of Xvfb's one screen; see SECOND_MONITOR.
+        install_folder: a folder under the test's profile to run a copy of the exe from.
         prefix: another Wine prefix than the end-to-end one; start_widget: whether to start the exe.
         stub_exit: the status the shutdown.exe stub exits with; stub_missing: no shutdown.exe at all.
         before_start(session): called when the profile is ready, just before the widget starts."""
@@ -107,7 +156,10 @@ class Session:
         self.install_folder = install_folder
         self.config_text = config
         self.screen = screen
-        self.xvfb = None
+        self.second_monitor = second_monitor
+        self.origin = (0, 0)  # the primary's top-left corner on the X screen
+        self.xorg_folder = None
+        self.display_server = None
         self.widget = None
         self.env = dict(os.environ)
 
@@ -140,15 +192,22 @@ class Session:
                 if self.widget:
                     stop(self.widget)
             finally:
-                if self.xvfb:
-                    self.xvfb.terminate()
-                    stop(self.xvfb)
+                try:
+                    if self.display_server:
+                        self.display_server.terminate()
+                        stop(self.display_server)
+                finally:
+                    if self.xorg_folder:
+                        shutil.rmtree(self.xorg_folder, ignore_errors=True)
         return False
 
     def _start_display(self):
+        if self.second_monitor:
+            self._start_two_monitors()
+            return
         read_end, write_end = os.pipe()
         width, height, depth = self.screen.split("x")
-        self.xvfb = subprocess.Popen(
+        self.display_server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -159,12 +218,69 @@ class Session:
         self.env["DISPLAY"] = ":" + number
         self.screen_size = (int(width), int(height))
 
+    def _start_two_monitors(self):
+        if os.geteuid() != 0 or not shutil.which("Xorg") or not shutil.which("xrandr"):
+            raise unittest.SkipTest("two monitors need Xorg's dummy driver and xrandr, as root")
+        placement, self.origin = SECOND_MONITOR[self.second_monitor]
+        self.xorg_folder = tempfile.mkdtemp(prefix="marquell-xorg-")
+        config = os.path.join(self.xorg_folder, "xorg.conf")
+        with open(config, "w") as file:
+            file.write(DUMMY_XORG_CONFIG)
+        os.makedirs(os.path.join(self.xorg_folder, "conf.d"))
+        read_end, write_end = os.pipe()
+        self.display_server = subprocess.Popen(
+            ["Xorg", "-displayfd", str(write_end), "-config", config, "-configdir",
+             os.path.join(self.xorg_folder, "conf.d"), "-logfile", os.path.join(self.xorg_folder, "Xorg.log"),
+             "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            raise RuntimeError("Xorg did not start")
+        self.env["DISPLAY"] = ":" + number
+        self.screen_size = (1920, 1080)
+        for args in (["--addmode", "DUMMY1", "1920x1080"],
+                     ["--output", "DUMMY0", "--primary", "--output", "DUMMY1", "--mode", "1920x1080", placement,
+                      "DUMMY0"]):
+            subprocess.run(["xrandr", *args], env=self.env, check=True, capture_output=True)
+        # Until it is asked, the server keeps the second output disconnected and Wine sees one monitor.
+        subprocess.run(["xrandr", "--query"], env=self.env, check=True, capture_output=True)
+
+    def monitors(self):
+        """What Windows lists: (device, (left, top, right, bottom), primary) for each monitor."""
+        listed = self.wine(DISPLAY_SWITCH, "list", check=True).stdout.split("\n")
+        monitors = []
+        for line in filter(None, (line.strip() for line in listed)):
+            name, left, top, right, bottom, *primary = line.split()
+            monitors.append((name, (int(left), int(top), int(right), int(bottom)), bool(primary)))
+        return monitors
+
+    def switch_second_monitor(self, on):
+        """Detaches the second monitor, or attaches it again where it stood, as Windows' display
+        settings do (Wine says nothing to the windows when xrandr switches an output)."""
+        if on:
+            x, y = {"right": (1920, 0), "below": (0, 1080), "left": (-1920, 0)}[self.second_monitor]
+            self.wine(DISPLAY_SWITCH, "on", "\\\\.\\DISPLAY2", x, y, 1920, 1080, check=True)
+        else:
+            self.wine(DISPLAY_SWITCH, "off", "\\\\.\\DISPLAY2", check=True)
+        time.sleep(1.0)
+
+    def to_x(self, point):
+        """A point in Windows' screen coordinates on the X screen."""
+        return point[0] + self.origin[0], point[1] + self.origin[1]
+
+    def position(self, title=TITLE):
+        """The window's top-left corner in Windows' screen coordinates."""
+        x, y, *_ = self.geometry(title)
+        return x - self.origin[0], y - self.origin[1]
+
     def _end_wine(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
 
     def wine(self, *args, **kwargs):
-        return subprocess.run(["wine", *args], env=self.env, capture_output=True, text=True, **kwargs)
+        return subprocess.run(["wine", *map(str, args)], env=self.env, capture_output=True, text=True, **kwargs)
 
     def _prepare_prefix(self):
         self.profile = os.path.join(self.prefix, "drive_c", PROFILE)
@@ -211,7 +327,7 @@ class Session:
 
     @property
     def exe_windows_path(self):
-        return self.wine("winepath", "-w", EXE, check=True).stdout.strip()
+        return windows_path(EXE)
 
     def run_exe(self, *arguments, timeout=60):
         """Runs the exe with `arguments` in the test's profile and waits for it: (exit status,

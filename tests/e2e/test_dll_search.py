@@ -15,8 +15,9 @@ PROBE = os.environ.get("MARQUELL_ACCESSIBLE_PROBE", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
 # What the widget loads after start: at a screen reader's first question and at an announcement
 # (ole32, oleacc, oleaut32), for the warning's other-users line (wtsapi32), and to find the profile
-# folder without the profile variables (shell32, ole32).
-PLANTED_NAMES = ["ole32", "oleacc", "oleaut32", "wtsapi32", "shell32"]
+# folder without the profile variables (shell32, ole32), and for the machine's addresses when the
+# policy ShowAddresses asks for them (iphlpapi).
+PLANTED_NAMES = ["ole32", "oleacc", "oleaut32", "wtsapi32", "shell32", "iphlpapi"]
 SHUTDOWN = "#5f1118"
 
 
@@ -31,6 +32,8 @@ class PlantedDlls(unittest.TestCase):
             for name in PLANTED_NAMES:
                 shutil.copyfile(PLANTED_DLL, os.path.join(folder, name + ".dll"))
             session.env["WINEDLLOVERRIDES"] += ";" + ",".join(PLANTED_NAMES) + "=n,b"
+            session.wine("reg", "add", r"HKLM\Software\Policies\Tavrolen\Marquell", "/v", "ShowAddresses",
+                         "/t", "REG_DWORD", "/d", "1", "/f", check=True)
             # Without LOCALAPPDATA and USERPROFILE the profile folder is asked of the shell.
             shell_profile = session.wine("cmd", "/c", "echo %USERPROFILE%").stdout.strip()
             shell_settings = session.wine("winepath", "-u", shell_profile + "\\AppData\\Local\\Tavrolen").stdout.strip()
@@ -46,7 +49,8 @@ class PlantedDlls(unittest.TestCase):
             session.key("Escape")
 
             self.assertEqual(sorted(os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.loaded"))), [])
-            self.assertEqual((probe.returncode, probe.stdout.splitlines()), (0, ["WS-01", "Computer"]))
+            self.assertEqual((probe.returncode, probe.stdout.splitlines()[:2]), (0, ["WS-01", "Computer"]))
+            self.assertEqual(len(probe.stdout.splitlines()), 3, "no address line")
             self.assertNotEqual(warning[2:], session.plaque_size, "the warning did not open")
             self.assertTrue(session.window_ids(TITLE))
 

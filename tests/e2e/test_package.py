@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import EXE, PROFILE, TITLE, Session
+from harness import EXE, PROFILE, TITLE, Session, windows_path
 
 PACKAGE_PREFIX = os.environ.get("MARQUELL_PACKAGE_PREFIX", "")
 MSI = os.environ.get("MARQUELL_MSI", "")
@@ -59,7 +59,7 @@ class PackageSession(Session):
         return self.run_in_profile("msiexec", "msiexec " + " ".join(args)).wait(timeout=300)
 
     def windows_path(self, path):
-        return self.wine("winepath", "-w", path, check=True).stdout.strip()
+        return windows_path(path)
 
     def install(self, msi=None):
         return self.msiexec("/i", f'"{self.windows_path(msi or MSI)}"', "/qn")

@@ -51,9 +51,9 @@ class Dragging(unittest.TestCase):
             for step in range(1, 101):
                 session.xdotool("mousemove", grip[0] - 6 * step, grip[1] - 4 * step)
                 if step == 1:
-                    time.sleep(0.2)
                     # The pointer keeps its place on the plaque from the first move on.
-                    self.assertEqual(session.geometry()[:2], (1608 - 6, 866 - 4))
+                    moved = wait_until(lambda: session.geometry()[:2] == (1608 - 6, 866 - 4), 5)
+                    self.assertTrue(moved, f"after the first move the plaque stands at {session.geometry()[:2]}")
             time.sleep(0.3)
             session.xdotool("mouseup", 1)
             time.sleep(0.5)

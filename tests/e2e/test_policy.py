@@ -8,6 +8,8 @@ import unittest
 
 from harness import SAMPLE_FIRST_START, SETTINGS_TITLE, Session, wait_until
 
+PROBE = os.environ.get("MARQUELL_ACCESSIBLE_PROBE", "")
+SHUTDOWN = "#5f1118"
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 POLICY_KEY = r"Software\Policies\Tavrolen\Marquell"
 SETTINGS_BUTTON = "#1d2831"
@@ -117,6 +119,52 @@ class GroupPolicy(unittest.TestCase):
         after = session.config()
         for key in ("role", "purpose", "safe_shutdown_delay_seconds", "always_on_top", "accent_mode", "accent"):
             self.assertEqual(after[key], before[key], key)
+
+
+def windows_ipv4_addresses(session):
+    """The IPv4 addresses ipconfig lists in the prefix, loopback left out."""
+    listed = session.wine("ipconfig", check=True).stdout
+    addresses = [line.split(":", 1)[1].strip() for line in listed.splitlines() if "IPv4 address" in line]
+    return [address for address in addresses if address and not address.startswith("127.")]
+
+
+class NewPolicyValues(unittest.TestCase):
+    def test_show_addresses_puts_the_machines_addresses_under_the_role_and_on_the_warning(self):
+        def before_start(session):
+            session.wine("reg", "add", r"HKLM\Software\Policies\Tavrolen\Marquell", "/v", "ShowAddresses",
+                         "/t", "REG_DWORD", "/d", "1", "/f", check=True)
+
+        with Session(before_start=before_start) as session:
+            addresses = windows_ipv4_addresses(session)
+            expected = ", ".join(addresses[:3]) + (f" +{len(addresses) - 3}" if len(addresses) > 3 else "")
+            expected = expected or "No network"
+            self.assertEqual(session.geometry(), (1608, 1080 - 170 - 60, 292, 170))
+            probe = session.wine(PROBE, timeout=60)
+            self.assertEqual(probe.stdout.splitlines(), ["WS-01", "Computer", expected])
+            x, y, w, h = session.geometry()
+            shot = session.screenshot("plaque-addresses")
+            # Light text under the role (the role itself is in the accent colour, the face dark).
+            light = [(px, py) for px in range(x + 14, x + 200) for py in range(y + 44, y + 72)
+                     if min(bytes.fromhex(shot.pixel(px, py)[1:])) > 0x90]
+            self.assertGreater(len(light), 20, "no address line")
+            session.click(session.find_on_widget(SHUTDOWN))
+            self.assertTrue(wait_until(lambda: session.geometry()[2:] != (292, 170), 10, 0.2), "no warning")
+            description = session.wine(PROBE, timeout=60).stdout.splitlines()
+            self.assertEqual(description[-2:], ["Action: Shutdown", expected])
+            session.screenshot("warning-addresses")
+            session.key("Escape")
+
+    def test_the_frame_is_scaled_with_its_monitor(self):
+        def before_start(session):
+            session.wine("reg", "add", r"HKLM\Software\Policies\Tavrolen\Marquell", "/v", "Frame",
+                         "/t", "REG_DWORD", "/d", "4", "/f", check=True)
+
+        with Session(dpi=144, before_start=before_start) as session:
+            shot = session.screenshot("frame-144dpi")
+            for x, y in [(0, 500), (5, 500), (1914, 500), (300, 5), (300, 1074)]:
+                self.assertEqual(shot.pixel(x, y), "#00ffff", (x, y))
+            self.assertNotEqual(shot.pixel(6, 500), "#00ffff")
+            self.assertNotEqual(shot.pixel(300, 6), "#00ffff")
 
 
 if __name__ == "__main__":

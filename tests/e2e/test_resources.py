@@ -133,8 +133,9 @@ class ExeResources(unittest.TestCase):
         manifest = ElementTree.fromstring(self.exe.resource(RT_MANIFEST, 1))
         settings = {element.tag: element.text for element in manifest.iter()
                     if element.tag.startswith("{http://schemas.microsoft.com/SMI/")}
+        # With the first form of per-monitor scaling for Windows 10 before PerMonitorV2 came.
         self.assertEqual(settings.get("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness"),
-                         "PerMonitorV2")
+                         "PerMonitorV2, PerMonitor")
         self.assertEqual(settings.get("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}longPathAware"), "true")
 
     def test_icon_holds_every_size_and_each_image_is_that_size(self):

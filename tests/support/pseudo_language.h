@@ -47,7 +47,8 @@ inline std::string pseudo_line(std::string_view line) {
   // A space, the wide letters and the brackets: at least one of each.
   out += ' ';
   const std::size_t growth = pseudo_growth(shown);
-  for (std::size_t pad = 0; pad < std::max<std::size_t>(1, growth - std::min<std::size_t>(growth, 3)); ++pad) out += "Ŵ";
+  const std::size_t wide_letters = growth > 4 ? growth - 3 : 1;
+  for (std::size_t pad = 0; pad < wide_letters; ++pad) out += "Ŵ";
   return out + "]";
 }
 

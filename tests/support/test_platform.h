@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -102,6 +103,30 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::string> block_reason() const { return block_reasons.empty() ? std::nullopt : block_reasons.back(); }
   std::vector<std::string> other_session_users() const override { return other_users; }
   std::optional<std::string> remote_client_name() const override { return remote_client; }
+
+  // The machine's network as the fake addresses report it; its address is their change handle.
+  struct Network {
+    std::vector<std::string> addresses;
+    int opened = 0, open = 0, watches = 0;
+  };
+  std::shared_ptr<Network> network = std::make_shared<Network>();
+  std::unique_ptr<NetworkAddresses> open_network_addresses() override {
+    ++network->opened;
+    return std::make_unique<FakeAddresses>(network);
+  }
+
+ private:
+  class FakeAddresses final : public NetworkAddresses {
+   public:
+    explicit FakeAddresses(std::shared_ptr<Network> network) : network_(std::move(network)) { ++network_->open; }
+    ~FakeAddresses() override { --network_->open; }
+    std::vector<std::string> ipv4_addresses() const override { return network_->addresses; }
+    WaitHandle change_handle() const override { return network_.get(); }
+    void watch_again() override { ++network_->watches; }
+
+   private:
+    std::shared_ptr<Network> network_;
+  };
 };
 
 inline std::string read_whole_file(const std::string& path) {

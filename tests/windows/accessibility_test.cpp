@@ -108,7 +108,8 @@ TEST_F(AccessibilityTest, ThePlaqueReadsAsTheMachineWithItsButtonsAndToggle) {
   EXPECT_EQ(plaque.role, ROLE_SYSTEM_GROUPING);
 
   MainView& view = *widget->main_view();
-  for (ui::FlatButton* button : {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart), &view.settings_button()}) {
+  for (ui::FlatButton* button :
+       {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart), &view.settings_button()}) {
     const Read read = read_accessible(button->hwnd());
     EXPECT_EQ(read.name, button->text());
     EXPECT_EQ(read.role, ROLE_SYSTEM_PUSHBUTTON);
@@ -212,7 +213,8 @@ TEST_F(AccessibilityTest, TheWarningIsAnnouncedAtTheStartAtTenAndForTheLastFive)
   }
   std::vector<std::wstring> expected;
   for (int n : {12, 10, 5, 4, 3, 2, 1}) {
-    expected.push_back(L"Local power warning: Shutdown of WS-01 in " + std::to_wstring(n) + (n == 1 ? L" second" : L" seconds"));
+    expected.push_back(L"Local power warning: Shutdown of WS-01 in " + std::to_wstring(n) +
+                       (n == 1 ? L" second" : L" seconds"));
   }
   EXPECT_EQ(announced, expected);
   EXPECT_EQ(heard(EVENT_OBJECT_LIVEREGIONCHANGED).size(), expected.size());

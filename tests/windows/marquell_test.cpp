@@ -191,7 +191,9 @@ TEST_F(MarquellTest, AScaleChangeDuringADragLeavesTheWindowUnderThePointer) {
   SetCursorPos(cursor.x - 700, cursor.y - 500);
   SendMessageW(root.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, 0);
   const POINT dragged = root.position();
-  SendMessageW(root.hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), 0);
+  RECT suggested{};  // at the same scale, where it stands
+  GetWindowRect(root.hwnd(), &suggested);
+  SendMessageW(root.hwnd(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
   pump_messages();
   EXPECT_EQ(root.position().x, dragged.x);
   EXPECT_EQ(root.position().y, dragged.y);

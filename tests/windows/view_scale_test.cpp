@@ -23,6 +23,7 @@ class ShownView final : public RootWindow::Listener {
   void drag_to(POINT) override {}
   void end_drag() override {}
   void display_changed() override {}
+  void dpi_changed(RECT) override {}
   void colors_changed() override {}
   ui::AccessibleFacts describe() override { return view ? view->describe() : ui::AccessibleFacts{}; }
   void policy_changed() override {}
@@ -33,6 +34,8 @@ class ShownView final : public RootWindow::Listener {
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
 constexpr wchar_t PURPOSE[] = L"Nightly builds, do not restart by day";
+// The test display's whole screen, for the settings window to open inside.
+constexpr ScreenRect WORK_AREA{0, 0, 1920, 1080};
 
 // Something a view shows where the layout put it, and whether what it shows fits there.
 struct Placed {
@@ -106,7 +109,8 @@ void expect_laid_out(const std::vector<Placed>& placed, SIZE area, const std::st
     EXPECT_TRUE(EqualRect(&clipped, &a.box)) << to_utf8(a.what) << " stands outside the view";
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
       RECT both{};
-      EXPECT_FALSE(IntersectRect(&both, &a.box, &placed[j].box)) << to_utf8(a.what) << " covers " << to_utf8(placed[j].what);
+      EXPECT_FALSE(IntersectRect(&both, &a.box, &placed[j].box))
+          << to_utf8(a.what) << " covers " << to_utf8(placed[j].what);
     }
   }
 }
@@ -158,7 +162,7 @@ TEST_F(ViewScaleTest, ThePlaque) {
       MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, startup}, {}, std::nullopt);
       show(view, "view-" + std::to_string(dpi) + "-plaque" + (startup ? "" : "-start-off"));
     }
-    MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, true, false}, {}, std::nullopt);
+    MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, true, L"", false}, {}, std::nullopt);
     show(view, "view-" + std::to_string(dpi) + "-plaque-without-power-buttons");
   }
 }
@@ -184,8 +188,8 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
       show(view, prefix + "-purpose");
     }
     {
-      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"), std::nullopt, {},
-                       {}, {});
+      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"),
+                       std::nullopt, {}, {}, {});
       view.set_count(to_wide(countdown_text(ENGLISH, 30)));
       view.typed_name_entry()->set_text(L"ws-0");
       show(view, prefix + "-guard");
@@ -251,14 +255,16 @@ TEST_F(ViewScaleTest, TheSettingsWindow) {
     root.set_bounds({1000, 600}, {scale(PLAQUE_GEOMETRY.size.width, dpi), scale(PLAQUE_GEOMETRY.size.height, dpi)});
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     {
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+      const auto window =
+          ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       HideCaret(nullptr);
       save_screenshot(window->hwnd(), prefix);
     }
     values.managed = {true, false, true, true};
     {
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
+      const auto window =
+          ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, ENGLISH, values, std::nullopt, nullptr, nullptr);
       ASSERT_TRUE(window);
       window->show_write_failure();
       HideCaret(nullptr);
@@ -276,14 +282,15 @@ TEST_F(ViewScaleTest, TheSettingsWindowMovedToAnotherScaleIsLaidOutAgainAndKeeps
   RECT made_at_144{};
   std::string expected;
   {
-    const auto window = ui::make_window<SettingsWindow>(root.hwnd(), 144, ENGLISH, typed, std::nullopt, nullptr, nullptr);
+    const auto window =
+        ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, 144, ENGLISH, typed, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(window);
     GetWindowRect(window->hwnd(), &made_at_144);
     HideCaret(nullptr);
     expected = screenshot_pixels(window->hwnd());
   }
 
-  const auto window = ui::make_window<SettingsWindow>(root.hwnd(), 96, ENGLISH, values, std::nullopt, nullptr, nullptr);
+  const auto window = ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, 96, ENGLISH, values, std::nullopt, nullptr, nullptr);
   ASSERT_TRUE(window);
   SetWindowTextW(window->role_entry(), typed.role.c_str());
   check(window->startup_check_box());  // unchecked, then checked again: a change of state is kept too
@@ -322,7 +329,7 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
       return placed;
     };
     for (const auto& [startup, power_buttons] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
-      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, power_buttons}, {}, std::nullopt);
+      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, L"", power_buttons}, {}, std::nullopt);
       const std::string name = prefix + "-plaque" + (startup ? "" : "-start-off") +
                                (power_buttons ? "" : "-without-power-buttons");
       show(view, name);
@@ -360,7 +367,7 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
     SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
     for (const bool managed : {false, true}) {
       if (managed) values.managed = {true, false, true, true};
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), dpi, language, values, std::nullopt, nullptr,
+      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, language, values, std::nullopt, nullptr,
                                                           nullptr);
       ASSERT_TRUE(window);
       if (managed) window->show_write_failure();

@@ -1,0 +1,36 @@
+#include "desktop/addresses.h"
+
+#include <algorithm>
+
+namespace marquell {
+
+std::string ipv4_text(const std::array<std::uint8_t, 4>& address) {
+  std::string text;
+  for (const unsigned part : address) {
+    if (!text.empty()) text += '.';
+    if (part >= 100) text += static_cast<char>('0' + part / 100);
+    if (part >= 10) text += static_cast<char>('0' + part / 10 % 10);
+    text += static_cast<char>('0' + part % 10);
+  }
+  return text;
+}
+
+std::string address_line(const std::vector<std::string>& addresses) {
+  std::string line;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const std::string& address = addresses[i];
+    const auto first = std::find(addresses.begin(), addresses.end(), address);
+    if (address.empty() || address.starts_with("127.") || first != addresses.begin() + static_cast<std::ptrdiff_t>(i)) {
+      continue;  // loopback, or listed before
+    }
+    if (++count > SHOWN_ADDRESSES) continue;
+    if (count > 1) line += ", ";
+    line += address;
+  }
+  if (count == 0) return "No network";
+  if (count > SHOWN_ADDRESSES) line += " +" + std::to_string(count - SHOWN_ADDRESSES);
+  return line;
+}
+
+}  // namespace marquell
