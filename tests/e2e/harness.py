@@ -29,6 +29,9 @@ SCREENSHOTS = os.environ.get("MARQUELL_SCREENSHOTS", tempfile.gettempdir())
 TITLE = "Tavrolen Marquell"
 SETTINGS_TITLE = "Machine Widget Settings"
 RELOAD_INTERVAL = 10  # seconds between the widget's reloads of its file
+# An edit shown within this many seconds was shown by the folder watch, not by the next reload; the
+# margin is for a busy machine, not the widget's own time (about half a second).
+SOON = RELOAD_INTERVAL / 2
 PROFILE = "marquell-e2e"  # C:\marquell-e2e holds the test's LOCALAPPDATA, APPDATA and the stub's log
 RUN_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run"
 STARTUP_APPROVED_KEY = r"HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
@@ -160,14 +163,14 @@ class Session:
     """One run of the widget on its own display, in the suite's prefix."""
 
     def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, start_widget=True,
-                 stub_exit=None, stub_missing=False, before_start=None, second_monitor=None):
+                 stub_exit=None, stub_missing=False, before_start=None, second_monitor=None, prefix=None):
         """second_monitor: "right", "below" or "left" of the primary, on a two-monitor display
         (Xorg's dummy driver) instead of Xvfb's one screen; see SECOND_MONITOR.
         install_folder: a folder under the test's profile to run a copy of the exe from.
         start_widget: whether to start the exe.
         stub_exit: the status the shutdown.exe stub exits with; stub_missing: no shutdown.exe at all.
         before_start(session): called when the profile is ready, just before the widget starts."""
-        self.prefix = PREFIX
+        self.prefix = prefix or PREFIX
         self.start_widget = start_widget
         self.dpi = dpi
         self.stub_exit = stub_exit

@@ -49,10 +49,6 @@ class DevRunTest(unittest.TestCase):
             self.assertTrue(up, "./dev run never said that the widget runs")
             self.assertTrue(harness.wait_until(lambda: said(re.escape(self.picture)), 10),
                             "./dev run does not say where the picture is kept")
-            display = up.group(2)
-            # Another test may start a display of its own under the same number once this one is gone.
-            socket = f"/tmp/.X11-unix/X{display}"
-            served = os.stat(socket)
 
             def plaque_in_picture():
                 if not os.path.exists(self.picture):
@@ -67,10 +63,11 @@ class DevRunTest(unittest.TestCase):
             if run.poll() is None:
                 os.killpg(run.pid, signal.SIGKILL)
                 run.wait()
-        # Nothing that ./dev run started is left: not its shell's children, the display or the prefix's Wine.
-        self.assertFalse(subprocess.run(["pgrep", "-g", str(run.pid)], capture_output=True).stdout.strip())
-        self.assertFalse(os.path.exists(socket) and os.path.samestat(os.stat(socket), served),
-                         "the private display still runs")
+        # Nothing that ./dev run started is left: its shell's children, the private display's Xvfb among
+        # them, are all in its process group (another test's display may take over its number, and a
+        # freed socket's inode may be reused, so the socket tells nothing); nor the prefix's Wine.
+        left = subprocess.run(["pgrep", "-a", "-g", str(run.pid)], capture_output=True, text=True).stdout.strip()
+        self.assertFalse(left, f"./dev run left these running: {left}")
         wine_left = subprocess.run(["pgrep", "-f", "wineserver"], capture_output=True, text=True).stdout.split()
         self.assertFalse([pid for pid in wine_left if self._in_prefix(pid)], "the prefix's wineserver still runs")
 

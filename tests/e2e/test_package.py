@@ -10,6 +10,7 @@ import time
 import unittest
 
 from harness import EXE, FILE_HOLDER, PREFIX, TITLE, Session, wait_until, windows_path
+from looks import ACCENT, START_TOGGLE
 
 MSI = os.environ.get("MARQUELL_MSI", "")
 LOWER_MSI = os.environ.get("MARQUELL_LOWER_MSI", "")
@@ -294,7 +295,7 @@ class Package(unittest.TestCase):
             ended = session.widget_processes()
 
             # A repair (Wine's msiexec does not take /fa; the properties are what /fa sets).
-            self.assertEqual(session.msiexec("/i", f'"{session.windows_path(MSI)}"', "REINSTALL=ALL",
+            self.assertEqual(session.msiexec("/i", f'"{windows_path(MSI)}"', "REINSTALL=ALL",
                                              "REINSTALLMODE=vamus", "/qn"), 0)
             self.assertTrue(wait_until(lambda: session.widget_processes() and session.widget_processes() != ended,
                                        30, 0.2), "the widget did not end and come back")
@@ -310,7 +311,7 @@ class Package(unittest.TestCase):
             try:
                 self.assertEqual(holder.stdout.readline().strip(), b"held")
                 # The exit status as Unix passes it on: its low eight bits.
-                self.assertEqual(session.msiexec("/i", f'"{session.windows_path(MSI)}"', "REINSTALL=ALL",
+                self.assertEqual(session.msiexec("/i", f'"{windows_path(MSI)}"', "REINSTALL=ALL",
                                                  "REINSTALLMODE=vamus", "/qn"), 3010 & 0xFF)
                 pending = session.wine("reg", "query", SESSION_MANAGER, "/v", "PendingFileRenameOperations").stdout
                 self.assertIn("marquell.exe", pending)  # replaced at the next restart, whenever that comes

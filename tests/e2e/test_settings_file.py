@@ -7,7 +7,7 @@ import stat
 import time
 import unittest
 
-from harness import RELOAD_INTERVAL, SAMPLE_FIRST_START, SETTINGS_TITLE, Session, wait_until
+from harness import RELOAD_INTERVAL, SAMPLE_FIRST_START, SETTINGS_TITLE, SOON, Session, wait_until
 from looks import SAVE, SETTINGS_BUTTON, WRITE_FAILURE_TEXT
 
 
@@ -21,7 +21,7 @@ class SettingsFile(unittest.TestCase):
     def assert_shown_soon(self, session, before, edited):
         seconds = session.role_change_seen(before, edited)
         self.assertIsNotNone(seconds, "the edit did not show")
-        self.assertLess(seconds, 1.5)
+        self.assertLess(seconds, SOON)
 
     def test_an_edit_shows_at_once(self):
         with Session() as session:

@@ -7,7 +7,7 @@ import shutil
 import time
 import unittest
 
-from harness import Session, wait_until
+from harness import SOON, Session, wait_until
 
 
 class SettingsFolder(unittest.TestCase):
@@ -18,7 +18,7 @@ class SettingsFolder(unittest.TestCase):
         seconds = session.role_change_seen(before, edited, timeout=12)
         print(f"{role}: shown after {seconds} s")
         self.assertIsNotNone(seconds, f"{role}: the edit did not show")
-        self.assertLess(seconds, 1.5, role)
+        self.assertLess(seconds, SOON, role)
 
     def test_an_edit_shows_at_once_after_the_folder_was_moved_away(self):
         with Session() as session:

@@ -85,7 +85,7 @@ class SlowSaves(unittest.TestCase):
                     self.assertTrue(wait_until(lambda: self.held_edit(session, "Mine"), 10, 0.1),
                                     session.config_bytes()[:80])
                     self.assertFalse(os.path.exists(session.config_path + ".invalid"))
-                    self.assertFalse(os.path.exists(session.launcher_path), "the defaults' launcher was made")
+                    self.assertIsNone(session.run_value(), "the defaults' launcher was made")
                     session.screenshot(f"slow-saves-started-during-a-rewrite-{pause}")
 
 
