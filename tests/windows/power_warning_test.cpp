@@ -167,6 +167,10 @@ TEST_F(PowerWarningTest, TheLongestTextsKeepTheCountAndTheButtonsInsideTheWorkAr
   while (words.size() < 16384) words += "Nightly builds, do not restart by day. ";
   words.resize(16384);
   Marquell& marquell = start_with_delay(30);
+  // With short texts the count and the buttons set the width; long ones wrap within it or the wrap width.
+  press_power_button(PowerAction::shutdown);
+  const LONG widest = std::max<LONG>(marquell.warning_view()->size().cx, 300 + 28 + 6);
+  marquell.abort_action();
   edit_config("role", words);
   edit_config("purpose", words);
   // Dropped at the bottom edge: the warning opens upward, inside the work area all the same.
@@ -181,7 +185,7 @@ TEST_F(PowerWarningTest, TheLongestTextsKeepTheCountAndTheButtonsInsideTheWorkAr
   RECT bounds{}, inside{};
   GetWindowRect(root.hwnd(), &bounds);
   EXPECT_TRUE(IntersectRect(&inside, &bounds, &monitor.rcWork) && EqualRect(&inside, &bounds));
-  EXPECT_LE(marquell.warning_view()->size().cx, 300 + 28 + 6);
+  EXPECT_LE(marquell.warning_view()->size().cx, widest);
   // Every button and the count stand inside the window, under the texts.
   for (const HWND button : {marquell.warning_view()->abort_button().hwnd(), marquell.warning_view()->confirm_button().hwnd()}) {
     RECT box{};
@@ -365,7 +369,7 @@ TEST_F(PowerWarningTest, APurposeOtherThanTheDefaultIsOneMoreLineUnderTheRole) {
   clock.advance(10s);
   press_power_button(PowerAction::shutdown);
   EXPECT_EQ(marquell.warning_view()->purpose().substr(0, 11), L"Builds ever");
-  EXPECT_LE(marquell.warning_view()->size().cx, 300 + 28 + 6);
+  EXPECT_LE(marquell.warning_view()->size().cx, std::max<LONG>(with_purpose.cx, 300 + 28 + 6));
   EXPECT_GT(marquell.warning_view()->size().cy, with_purpose.cy);
 
   // A purpose set to the default by policy shows nothing either.
