@@ -28,6 +28,8 @@ bool policy_sets_key(Policy policy, std::string_view key) {
     case Policy::require_typed_name:
     case Policy::frame:
     case Policy::show_addresses:
+    case Policy::guard_windows_shutdown:
+    case Policy::show_power_buttons:
       return false;
   }
   return false;

@@ -20,7 +20,18 @@ namespace marquell {
 inline constexpr std::string_view POLICY_KEY = "Software\\Policies\\Tavrolen\\Marquell";
 
 // One entry per row of POLICIES, in the same order.
-enum class Policy { role, purpose, accent, countdown_seconds, always_on_top, require_typed_name, frame, show_addresses };
+enum class Policy {
+  role,
+  purpose,
+  accent,
+  countdown_seconds,
+  always_on_top,
+  require_typed_name,
+  frame,
+  show_addresses,
+  guard_windows_shutdown,
+  show_power_buttons,
+};
 
 enum class PolicyFormat {
   text,    // REG_SZ, not blank, at most `maximum` UTF-16 units
@@ -97,13 +108,20 @@ inline constexpr PolicyDefinition POLICIES[] = {
     {.policy = Policy::always_on_top, .name = "AlwaysOnTop", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 1, .record_field = switch_field<&MachineConfig::always_on_top>(),
      .settings_field = SettingsField::always_on_top},
-    // The power warning's count and CONFIRM wait until the machine's name is typed.
+    // The power warning's count and CONFIRM wait until the machine's name is typed: 0 never, 1 always,
+    // 2 in a remote session or while others are signed in.
     {.policy = Policy::require_typed_name, .name = "RequireTypedName", .format = PolicyFormat::number, .minimum = 0,
-     .maximum = 1},
+     .maximum = 2},
     // A frame of this many pixels at 96 DPI in the accent colour around every monitor; 0 for none.
     {.policy = Policy::frame, .name = "Frame", .format = PolicyFormat::number, .minimum = 0, .maximum = 16},
     // The machine's IPv4 addresses on the plaque and the warning.
     {.policy = Policy::show_addresses, .name = "ShowAddresses", .format = PolicyFormat::number, .minimum = 0,
+     .maximum = 1},
+    // Windows' own shutdown and restart are held with a reason that names the machine.
+    {.policy = Policy::guard_windows_shutdown, .name = "GuardWindowsShutdown", .format = PolicyFormat::number,
+     .minimum = 0, .maximum = 1},
+    // 0: the plaque has no Shutdown and Restart.
+    {.policy = Policy::show_power_buttons, .name = "ShowPowerButtons", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 1},
 };
 

@@ -22,10 +22,15 @@ ScreenPoint place_window(const ScreenRect& screen, WindowSize size, const Custom
   return point;
 }
 
+ScreenPoint keep_inside(const ScreenRect& area, ScreenPoint point, WindowSize size) {
+  return {std::max(area.left, std::min(point.x, area.right - size.width)),
+          std::max(area.top, std::min(point.y, area.bottom - size.height))};
+}
+
 ScreenPoint place_beside(const ScreenRect& work_area, const ScreenRect& anchor, WindowSize size, std::int64_t gap) {
   // Inside where it fits; a window larger than the work area keeps its top-left corner inside.
-  const auto inside_x = [&](std::int64_t x) { return std::max(work_area.left, std::min(x, work_area.right - size.width)); };
-  const auto inside_y = [&](std::int64_t y) { return std::max(work_area.top, std::min(y, work_area.bottom - size.height)); };
+  const auto inside_x = [&](std::int64_t x) { return keep_inside(work_area, {x, work_area.top}, size).x; };
+  const auto inside_y = [&](std::int64_t y) { return keep_inside(work_area, {work_area.left, y}, size).y; };
   const auto fits = [&](ScreenPoint p) {
     return p.x >= work_area.left && p.y >= work_area.top && p.x + size.width <= work_area.right &&
            p.y + size.height <= work_area.bottom;

@@ -30,6 +30,10 @@ std::optional<ScreenPoint> saved_window_position(const CustomPosition& position)
 // corner, kept inside the screen and out of its bottom margin.
 ScreenPoint place_window(const ScreenRect& screen, WindowSize size, const CustomPosition& saved, int dpi);
 
+// `point` moved as little as needed for a window of `size` there to lie inside `area`; one larger
+// than the area keeps its top-left corner inside.
+ScreenPoint keep_inside(const ScreenRect& area, ScreenPoint point, WindowSize size);
+
 // The top-left corner for a window of `size` next to `anchor` (the plaque), `gap` apart, wholly
 // inside `work_area`: above the anchor, else beside it (first on the side toward the work area's
 // middle), else below it; lined up with the anchor's edge nearer that middle. Where no side has

@@ -26,7 +26,7 @@ std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
 }
 
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings, bool address_line) {
+                           Extent startup_toggle, Extent settings, bool address_line, bool power_buttons) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const PlaqueGeometry& g = PLAQUE_GEOMETRY;
   // The address line makes the plaque, its outlines and its panel taller.
@@ -57,9 +57,20 @@ PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shu
 
   const int gap = px(2);
   const auto [shutdown_box, restart_box] = split_row(panel.left, panel.right, y, shutdown, restart, gap);
-  layout.shutdown = shutdown_box;
-  layout.restart = restart_box;
-  y = shutdown_box.bottom + px(9);
+  const int power_row = shutdown_box.height() + px(9);
+  if (power_buttons) {
+    layout.shutdown = shutdown_box;
+    layout.restart = restart_box;
+    y += power_row;
+  } else {
+    // The plaque closes up: its lower edge, corners and all, rises by the row, so the space under
+    // the option row stays as it is.
+    for (auto* outline : {&layout.outer, &layout.inner}) {
+      for (const std::size_t lower : {3u, 4u, 5u, 6u}) (*outline)[lower].y -= power_row;
+    }
+    layout.panel.bottom -= power_row;
+    layout.size.height -= power_row;
+  }
 
   // The start toggle takes what the Settings button leaves.
   const int option_height = std::max(settings.height, startup_toggle.height);

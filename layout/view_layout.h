@@ -72,15 +72,19 @@ struct PlaqueLayout {
   Box addresses;  // empty without the line
   Box shutdown, restart, startup_toggle, settings;
 };
+// With `address_line` it is taller by the line (ADDRESS_LINE_HEIGHT). Without `power_buttons` it
+// has no Shutdown and Restart (their boxes are empty) and is shorter by their row, as tall as
+// `shutdown` and `restart` would be, and the space under it.
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings, bool address_line = false);
+                           Extent startup_toggle, Extent settings, bool address_line = false,
+                           bool power_buttons = true);
 
 // Each of the warning's lines wraps at this width, at 96 DPI.
 inline constexpr int WARNING_WRAP_WIDTH = 300;
 
 // The warning's texts and buttons as measured: texts as wrapped at the wrap width.
 struct WarningMeasures {
-  // The four fixed lines, then the notes.
+  // The fixed lines (title, machine, role, purpose when shown, action), then the notes.
   std::vector<Extent> lines;
   // The widest count, on one line.
   Extent count;

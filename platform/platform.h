@@ -37,6 +37,8 @@ inline RegistryType type_of(const RegistryValue& value) {
 
 // An operating-system object that the event loop can wait on: a HANDLE on Windows.
 using WaitHandle = void*;
+// A window of this program: an HWND on Windows.
+using WindowHandle = void*;
 
 // A process this program started. Letting it go closes our handle; the process runs on.
 class StartedProcess {
@@ -153,6 +155,9 @@ class Platform {
   // SYSTEM may. 0, or the system's error code.
   virtual std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
                                                       const std::string& arguments) = 0;
+  // The reason Windows shows for `window` (a top-level window of the calling thread) on its screen
+  // of programs that hold a shutdown; none withdraws it. Whether the system took it.
+  virtual bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) = 0;
   // The addresses, and the system's library for them, loaded here rather than at start.
   virtual std::unique_ptr<NetworkAddresses> open_network_addresses() = 0;
 
@@ -206,6 +211,7 @@ class SystemPlatform : public Platform {
   std::vector<std::uint32_t> user_sessions() const override;
   std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
                                               const std::string& arguments) override;
+  bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) override;
   std::unique_ptr<NetworkAddresses> open_network_addresses() override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;

@@ -134,6 +134,7 @@ std::vector<std::uint32_t> SystemPlatform::user_sessions() const { return {}; }
 std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t, const std::string&, const std::string&) {
   return ENOSYS;
 }
+bool SystemPlatform::set_shutdown_block_reason(WindowHandle, const std::optional<std::string>&) { return false; }
 
 namespace {
 

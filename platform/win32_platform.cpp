@@ -581,6 +581,12 @@ std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t sessio
   return ERROR_SUCCESS;
 }
 
+bool SystemPlatform::set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) {
+  const HWND hwnd = static_cast<HWND>(window);
+  if (!reason) return ShutdownBlockReasonDestroy(hwnd);
+  return ShutdownBlockReasonCreate(hwnd, to_wide(*reason).c_str());
+}
+
 bool SystemPlatform::create_folders(const std::string& path) {
   const std::wstring folder = to_wide_path(path);
   const auto is_folder = [&folder] {

@@ -39,6 +39,18 @@ std::string remote_session_line(const Language& language, std::string_view clien
   return format_text(language, TextId::remote_session_from, {{"client", name}});
 }
 
+bool asks_for_typed_name(std::optional<std::uint32_t> rule, bool remote_session, bool others_signed_in) {
+  if (!rule) return false;
+  switch (*rule) {
+    case 1:
+      return true;
+    case 2:
+      return remote_session || others_signed_in;
+    default:
+      return false;
+  }
+}
+
 std::string typed_name_prompt(const Language& language, std::string_view name) {
   return format_text(language, TextId::typed_name_prompt, {{"name", name}});
 }

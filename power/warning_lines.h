@@ -31,6 +31,10 @@ std::string other_users_line(const Language& language, const std::vector<std::st
 // "You are connected remotely from LAPTOP-7."; without a client name, "You are connected remotely."
 std::string remote_session_line(const Language& language, std::string_view client_name);
 
+// Whether the warning asks for the machine's name, by the policy value RequireTypedName: none or 0
+// never, 1 always, 2 only in a remote session or while other users are signed in.
+bool asks_for_typed_name(std::optional<std::uint32_t> rule, bool remote_session, bool others_signed_in);
+
 // "Type WS-01 to continue".
 std::string typed_name_prompt(const Language& language, std::string_view name);
 // Whether `typed` is `name`, in any case and with white space around it; never for a blank name.

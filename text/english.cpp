@@ -32,6 +32,8 @@ constexpr NamedText TEXTS[] = {
     {TextId::remote_session, "You are connected remotely."},
     {TextId::remote_session_from, "You are connected remotely from {client}."},
     {TextId::typed_name_prompt, "Type {name} to continue"},
+    {TextId::windows_shutdown_reason, "This is {name} ({role}): {purpose}"},
+    {TextId::windows_shutdown_reason_plain, "This is {name} ({role})"},
 
     {TextId::settings_title, "Machine Widget Settings"},
     {TextId::machine_name, "Machine name"},

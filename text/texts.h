@@ -45,6 +45,9 @@ enum class TextId : unsigned char {
   remote_session,
   remote_session_from,
   typed_name_prompt,
+  // The reason Windows shows on its screen of programs that hold a shutdown
+  windows_shutdown_reason,
+  windows_shutdown_reason_plain,
   // The settings window
   settings_title,
   machine_name,

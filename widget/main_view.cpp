@@ -16,6 +16,9 @@ ui::ButtonLook startup_toggle_look(Rgb accent) {
   return {ui::color_ref(palette.bg), ui::color_ref(palette.active_bg), ui::color_ref(palette.fg), RGB(255, 255, 255)};
 }
 
+// Around the power buttons' texts, at 96 DPI.
+constexpr SIZE POWER_BUTTON_PADDING{6, 4};
+
 std::wstring startup_label_text(const Language& language, bool enabled) {
   return wide_text(language, enabled ? TextId::startup_on : TextId::startup_off);
 }
@@ -29,14 +32,16 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
   if (!content_.addresses.empty()) address_font_ = ui::create_font(8, false, dpi);
-  const SIZE button_padding{px(6), px(4)}, small_padding{px(8), px(3)};
+  const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
   const auto power_button = [&](PowerAction action, int id) {
     return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
                                             ui::with_padding(power_button_look(action, contrast), button_padding),
                                             [this, action] { power_(action); });
   };
-  shutdown_ = power_button(PowerAction::shutdown, 101);
-  restart_ = power_button(PowerAction::restart, 102);
+  if (content_.power_buttons) {
+    shutdown_ = power_button(PowerAction::shutdown, 101);
+    restart_ = power_button(PowerAction::restart, 102);
+  }
   startup_toggle_ = std::make_unique<ui::FlatButton>(
       parent, 103, startup_label_text(language, content_.startup_enabled), button_font_.get(),
       ui::with_padding(colors_.startup_toggle, small_padding), actions.toggle_startup);
@@ -76,14 +81,18 @@ void MainView::set_startup_enabled(bool enabled) {
 }
 
 void MainView::layout() {
-  ui::WindowDc dc(shutdown_->hwnd());
-  layout_ = layout_plaque(
-      dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
-      ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, ui::to_extent(shutdown_->natural_size(dc.get())),
-      ui::to_extent(restart_->natural_size(dc.get())), ui::to_extent(startup_toggle_->natural_size(dc.get())),
-      ui::to_extent(settings_->natural_size(dc.get())), !content_.addresses.empty());
-  shutdown_->move(ui::to_rect(layout_.shutdown));
-  restart_->move(ui::to_rect(layout_.restart));
+  ui::WindowDc dc(startup_toggle_->hwnd());
+  // Without the buttons, the height their row would have: the plaque closes up by it.
+  const Extent absent{0, ui::measure_text(dc.get(), button_font_.get(), L"").cy + 2 * px(POWER_BUTTON_PADDING.cy)};
+  const auto natural = [&](const std::unique_ptr<ui::FlatButton>& button) {
+    return button ? ui::to_extent(button->natural_size(dc.get())) : absent;
+  };
+  layout_ = layout_plaque(dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
+                          ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, natural(shutdown_),
+                          natural(restart_), natural(startup_toggle_), natural(settings_), !content_.addresses.empty(),
+                          content_.power_buttons);
+  if (shutdown_) shutdown_->move(ui::to_rect(layout_.shutdown));
+  if (restart_) restart_->move(ui::to_rect(layout_.restart));
   settings_->move(ui::to_rect(layout_.settings));
   startup_toggle_->move(ui::to_rect(layout_.startup_toggle));
 }

@@ -21,6 +21,8 @@ struct MainViewContent {
   bool startup_enabled = false;
   // The line of the machine's addresses under the role; empty for none.
   std::wstring addresses;
+  // Without them the plaque is shorter by their row; ShowPowerButtons 0.
+  bool power_buttons = true;
 };
 
 struct MainViewActions {
@@ -43,6 +45,8 @@ class MainView final : public View {
   bool startup_enabled() const { return content_.startup_enabled; }
   const MainViewContent& content() const { return content_; }
   ui::FlatButton& startup_toggle() { return *startup_toggle_; }
+  bool has_power_buttons() const { return shutdown_ != nullptr; }
+  // Only with power buttons.
   ui::FlatButton& power_button(PowerAction action);
   ui::FlatButton& settings_button() { return *settings_; }
 

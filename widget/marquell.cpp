@@ -26,10 +26,10 @@ std::int64_t countdown_start(const MachineConfig& config) {
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
                    const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), audit_(platform, events),
-      keeper_(platform, scheduler, *this, audit_),
-      countdown_(
-          scheduler, [this](std::int64_t seconds) { show_count(seconds); },
-          [this](PowerAction action) { run_power_command(action); }) {
+      keeper_(platform, scheduler, *this, audit_), shutdown_guard_(platform, scheduler, root.hwnd()),
+      countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
+                 [this](PowerAction action) { run_power_command(action); }) {
+  follow_shutdown_guard();
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
   follow_addresses();
@@ -85,12 +85,15 @@ void Marquell::place_on(const Monitor& monitor) {
   const View* view = current_view();
   if (!view) return;
   const SIZE size = view->size();
-  const ScreenPoint point = place_window(monitor.area, {size.cx, size.cy}, config().custom_position, root_.dpi());
+  ScreenPoint point = place_window(monitor.area, {size.cx, size.cy}, config().custom_position, root_.dpi());
+  // The warning, however long its texts, stays clear of the taskbar.
+  if (warning_view_) point = keep_inside(monitor.work_area, point, {size.cx, size.cy});
   placed_on_ = monitor;
   root_.set_bounds({static_cast<LONG>(point.x), static_cast<LONG>(point.y)}, size);
 }
 
 void Marquell::reloaded(bool record_changed) {
+  follow_shutdown_guard();
   if (record_changed) {
     const ui::RedrawHold hold(root_.hwnd());
     report_warning_end(keeper_.file_changed() ? WarningEnd::file_changed : WarningEnd::policy_changed);
@@ -146,13 +149,19 @@ void Marquell::show_address_line() {
     const ui::RedrawHold hold(root_.hwnd());
     rebuild_view();
     position_window();
-  } else if (warning_view_ && warning_view_->set_notes(warning_notes(warning_facts(warning_view_->action())))) {
+  } else if (warning_view_ && warning_view_->set_notes(warning_notes(session_facts()))) {
     position_window();
     root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
   }
 }
 
 void Marquell::policy_changed() { keeper_.reload_now(); }
+
+void Marquell::follow_shutdown_guard() {
+  shutdown_guard_.set_reason(policies().number(Policy::guard_windows_shutdown) == 1u
+                                 ? std::optional(windows_shutdown_reason(language_, config()))
+                                 : std::nullopt);
+}
 
 void Marquell::apply_record_to_desktop() {
   root_.set_always_on_top(config().always_on_top);
@@ -179,7 +188,7 @@ void Marquell::end_drag() {
 void Marquell::rebuild_view() {
   if (warning_view_) {
     // Counting or fired, the warning comes back as it stood.
-    show_warning_view(warning_view_->action(), countdown_start(config()), warning_view_->notes());
+    show_warning_view(warning_view_->action(), countdown_start(config()));
   } else {
     // No teardown: an open settings window keeps what the user typed.
     auto settings = std::move(settings_window_);
@@ -275,6 +284,16 @@ void Marquell::started_again() {
   flash_step();
 }
 
+bool Marquell::end_session_queried(const EndSessionQuery& query) {
+  if (shutdown_guard_.allows(query)) return true;
+  audit_.windows_shutdown_refused();
+  // The plaque shows where Windows' question came from, once the answer is given.
+  root_.post([this] { started_again(); });
+  return false;
+}
+
+void Marquell::end_session_cancelled() { shutdown_guard_.session_continues(); }
+
 void Marquell::flash_step() {
   flash_job_.reset();
   if (View* view = current_view()) view->set_outline_lit(flash_steps_left_ % 2 == 0);
@@ -290,7 +309,7 @@ void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
   MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
-                          address_line_};
+                          address_line_, policies().number(Policy::show_power_buttons) != 0u};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
@@ -314,10 +333,10 @@ void Marquell::build_warning_view(PowerAction action) {
   const ui::RedrawHold hold(root_.hwnd());
   tear_down_views();
   countdown_.stop();
-  const WarningFacts facts = warning_facts(action);
-  show_warning_view(action, countdown_start(config()), warning_notes(facts));
+  const SessionFacts facts = show_warning_view(action, countdown_start(config()));
   position_window();
-  audit_.warning_opened(facts);
+  audit_.warning_opened({action, countdown_start(config()), warning_view_->typed_name_entry() != nullptr,
+                         facts.other_users, facts.remote_client});
   if (warning_view_->typed_name_entry()) {
     show_count(countdown_start(config()));  // it counts once the name is typed
   } else {
@@ -333,21 +352,32 @@ void Marquell::typed_name_changed() {
   }
 }
 
-void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count, std::vector<std::wstring> notes) {
+Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) {
   // Built again for a new scale, the warning keeps what it showed.
   const WarningView* old = warning_view_.get();
   const std::wstring count = old ? old->count() : L"";
   const std::wstring failure = old ? old->failure() : L"";
   const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : L"";
+  // Whether it asks for the name is decided once, as the session stands when the warning opens.
+  const SessionFacts facts = old ? SessionFacts{} : session_facts();
+  std::vector<std::wstring> notes = old ? old->notes() : warning_notes(facts);
+  const bool guarded = old ? old->typed_name_entry() != nullptr
+                           : asks_for_typed_name(policies().number(Policy::require_typed_name),
+                                                 facts.remote_client.has_value(), !facts.other_users.empty());
   main_view_.reset();
-  const bool guarded = policies().number(Policy::require_typed_name) == 1u;
-  WarningViewContent content{to_wide(config().display_name), shown(config().role), action, accent_,
-                             to_wide(countdown_text(language_, widest_count)), std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : L""};
+  const ScreenRect work_area = plaque_monitor().work_area;
+  WarningViewContent content{to_wide(config().display_name),
+                             shown(config().role),
+                             config().purpose == DEFAULT_PURPOSE ? L"" : shown(config().purpose),
+                             action,
+                             accent_,
+                             to_wide(countdown_text(language_, widest_count)),
+                             std::move(notes),
+                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : L"",
+                             static_cast<int>(work_area.bottom - work_area.top)};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { end_warning(WarningEnd::abort_button); },
-                                                [this] { run_pending_action(); },
-                                                [this] { typed_name_changed(); });
+                                                [this] { run_pending_action(); }, [this] { typed_name_changed(); });
   warning_view_->set_count(count);
   warning_view_->show_failure(failure);
   if (ui::TextEntry* entry = warning_view_->typed_name_entry()) {
@@ -357,23 +387,23 @@ void Marquell::show_warning_view(PowerAction action, std::int64_t widest_count, 
     SetFocus(warning_view_->abort_button().hwnd());
   }
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
+  return facts;
 }
 
 void Marquell::show_count(std::int64_t seconds) {
   if (!warning_view_) return;
   // Someone may have signed in since the last step.
-  if (warning_view_->set_notes(warning_notes(warning_facts(warning_view_->action())))) position_window();
+  if (warning_view_->set_notes(warning_notes(session_facts()))) position_window();
   warning_view_->set_count(to_wide(countdown_text(language_, seconds)));
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
   if (is_announced_count(seconds, countdown_start(config()))) root_.announce();
 }
 
-WarningFacts Marquell::warning_facts(PowerAction action) const {
-  return {action, countdown_start(config()), policies().number(Policy::require_typed_name) == 1u,
-          platform_.other_session_users(), platform_.remote_client_name()};
+Marquell::SessionFacts Marquell::session_facts() const {
+  return {platform_.other_session_users(), platform_.remote_client_name()};
 }
 
-std::vector<std::wstring> Marquell::warning_notes(const WarningFacts& facts) const {
+std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) const {
   std::vector<std::wstring> notes;
   if (const std::string others = other_users_line(language_, facts.other_users); !others.empty()) {
     notes.push_back(to_wide(others));
@@ -404,6 +434,7 @@ void Marquell::report_warning_end(WarningEnd how) {
 void Marquell::run_pending_action() { countdown_.fire_now(); }
 
 void Marquell::run_power_command(PowerAction action) {
+  shutdown_guard_.stand_aside();  // the shutdown that follows is the one the user confirmed
   ProcessStart start = execute_local_power_action(action, platform_);
   if (start.process) audit_.command_started(action, countdown_.shown(), power_command_line(action, platform_));
   watch_power_command(action, std::move(start));
@@ -424,6 +455,7 @@ void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
 }
 
 void Marquell::power_command_failed(PowerAction action, const PowerFailure& failure) {
+  shutdown_guard_.own_command_failed();
   const std::optional<std::string> text = platform_.error_text(failure.code);
   if (failure.exited) {
     audit_.command_failed(action, failure.code, text);
@@ -470,7 +502,9 @@ void Marquell::save_settings() {
   };
   const SettingsInput input{edited_or_kept(values.role, own.role), edited_or_kept(values.purpose, own.purpose),
                             to_utf8(values.countdown), values.start_with_windows, values.always_on_top};
-  if (!keeper_.save(record_after_settings_save(own, input, policies()))) {
+  const bool saved = keeper_.save(record_after_settings_save(own, input, policies()));
+  follow_shutdown_guard();  // the reason names the role and the purpose
+  if (!saved) {
     // The change holds in memory; the window stays open with what the user typed and says why.
     apply_record_to_desktop();
     rebuild_view();

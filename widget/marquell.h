@@ -16,6 +16,7 @@
 #include "widget/main_view.h"
 #include "widget/root_window.h"
 #include "widget/settings_window.h"
+#include "widget/shutdown_guard.h"
 #include "widget/ui/monitors.h"
 #include "widget/warning_view.h"
 
@@ -37,7 +38,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   Marquell(const Marquell&) = delete;
   Marquell& operator=(const Marquell&) = delete;
 
-  // Escape, whatever view shows; ABORT does the same.
+  // ABORT and Escape, whatever view shows.
   void abort_action();
 
   // The record the widget runs on: the file's with the policy values over it.
@@ -45,6 +46,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   // The user's own record, as the file holds it.
   const MachineConfig& user_config() const { return keeper_.user_record(); }
   const PolicyValues& policies() const { return keeper_.policies(); }
+  const ShutdownGuard& shutdown_guard() const { return shutdown_guard_; }
   // What shows: the plaque or the warning, and the settings window when open.
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
@@ -66,6 +68,10 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void started_again() override;
   // After every reload; with a new record, the view is built again from it, ending a countdown.
   void reloaded(bool record_changed) override;
+  bool end_session_queried(const EndSessionQuery& query) override;
+  void end_session_cancelled() override;
+  // The reason Windows' own shutdown is held with, as the policy and the record say now.
+  void follow_shutdown_guard();
   void flash_step();
   // The frame as the policy, the monitors, the accent and the record say now.
   void show_frames();
@@ -94,7 +100,6 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void run_pending_action();
   void open_settings();
   void save_settings();
-  void show_warning_view(PowerAction action, std::int64_t widest_count, std::vector<std::wstring> notes);
   // Back to the plaque from the warning or the plaque itself.
   void end_warning(WarningEnd how);
   // A warning that has not acted ends, for the log.
@@ -103,9 +108,16 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void typed_name_changed();
   // One count of the countdown, on the warning and to a screen reader, with the notes counted again.
   void show_count(std::int64_t seconds);
-  // Who else is signed in and whether this is a remote session, and the lines they give the warning.
-  WarningFacts warning_facts(PowerAction action) const;
-  std::vector<std::wstring> warning_notes(const WarningFacts& facts) const;
+  // Who else is signed in and whether this is a remote session, as lines for the warning.
+  struct SessionFacts {
+    std::vector<std::string> other_users;
+    std::optional<std::string> remote_client;
+  };
+  SessionFacts session_facts() const;
+  std::vector<std::wstring> warning_notes(const SessionFacts& facts) const;
+  // What it found of the session when it opened (nothing when built again as it stood).
+  SessionFacts show_warning_view(PowerAction action, std::int64_t widest_count);
+  // The power command runs on; the warning tells if it could not start or exited with a failure.
   // Starts the power command and watches it; the warning tells if it could not start or exited
   // with a failure.
   void run_power_command(PowerAction action);
@@ -131,6 +143,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   std::optional<Scheduler::TimerId> network_watch_;
   // "10.0.2.15", "No network"; empty without the policy.
   std::wstring address_line_;
+  ShutdownGuard shutdown_guard_;
   Countdown countdown_;
   std::unique_ptr<StartedProcess> power_command_;
   std::optional<Scheduler::TimerId> power_command_watch_;

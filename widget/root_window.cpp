@@ -116,8 +116,20 @@ LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       // Alt+F4 after a click on the plaque; WM_CLOSE itself still ends the widget.
       if ((wparam & 0xFFF0) == SC_CLOSE) return 0;
       return Window::on_message(message, wparam, lparam);
+    case WM_QUERYENDSESSION: {
+      if (!listener_) return TRUE;
+      // A bit mask: each flag on its own.
+      const EndSessionQuery query{.logoff = (lparam & ENDSESSION_LOGOFF) != 0,
+                                  .critical = (lparam & ENDSESSION_CRITICAL) != 0,
+                                  .close_app = (lparam & ENDSESSION_CLOSEAPP) != 0};
+      return listener_->end_session_queried(query) ? TRUE : FALSE;
+    }
     case WM_ENDSESSION:
-      if (wparam) DestroyWindow(hwnd());
+      if (wparam) {
+        DestroyWindow(hwnd());
+      } else if (listener_) {
+        listener_->end_session_cancelled();
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "power/windows_shutdown.h"
 #include "widget/ui/accessible.h"
 #include "widget/ui/window.h"
 #include "widget/view.h"
@@ -27,7 +28,8 @@ constexpr LRESULT handshake_reply(WPARAM challenge) {
   return static_cast<LRESULT>((challenge ^ 0x4D61727175656C6CULL) * 0x9E3779B97F4A7C15ULL | 1);
 }
 
-// Alt+F4 does not close it; WM_CLOSE from another program and the end of the session do.
+// Alt+F4 does not close it; WM_CLOSE from another program and the end of the session do. Without a
+// listener it lets every session end.
 class RootWindow : public ui::Window {
  public:
   class Listener {
@@ -48,6 +50,10 @@ class RootWindow : public ui::Window {
     virtual void policy_changed() = 0;
     // Another start of the program asks the widget to show where it is.
     virtual void started_again() = 0;
+    // Windows asks whether the session may end (WM_QUERYENDSESSION): whether it may.
+    virtual bool end_session_queried(const EndSessionQuery& query) = 0;
+    // Windows says the session goes on after all (WM_ENDSESSION without the end).
+    virtual void end_session_cancelled() = 0;
 
    protected:
     ~Listener() = default;

@@ -8,24 +8,36 @@
 #include "widget/wide_text.h"
 
 namespace marquell {
+namespace {
+
+// The most lines of each text: with long texts the count and the buttons still show.
+constexpr int TITLE_LINES = 2, NAME_LINES = 2, ROLE_LINES = 3, PURPOSE_LINES = 4, ACTION_LINES = 2, NOTE_LINES = 2,
+              FAILURE_LINES = 3, PROMPT_LINES = 3;
+
+}  // namespace
 
 WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, WarningViewContent content,
                          const Contrast& contrast, std::function<void()> abort, std::function<void()> confirm,
                          std::function<void()> typed)
-    : parent_(parent.hwnd()), dpi_(dpi), language_(language),
+    : parent_(parent.hwnd()), dpi_(dpi), max_height_(content.max_height), language_(language),
       colors_(warning_colors(ui::color_ref(content.accent), contrast)),
       action_(content.action),
       widest_count_(std::move(content.widest_count)), title_font_(ui::create_font(12, true, dpi)),
       name_font_(ui::create_font(15, true, dpi)), small_font_(ui::create_font(9, true, dpi)),
       action_font_(ui::create_font(10, true, dpi)), count_font_(ui::create_font(22, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)),
-      lines_{{wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, {}},
-             {content.display_name, name_font_.get(), colors_.name, {}},
-             {content.role, small_font_.get(), colors_.role, {}},
-             {wide_text(language, traits_of(content.action).warning_line), action_font_.get(), colors_.action, {}}},
-      failure_{L"", action_font_.get(), colors_.action, {}},
-      prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, {}} {
-  for (std::wstring& note : content.notes) lines_.push_back({std::move(note), small_font_.get(), colors_.role, {}});
+      lines_{{wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, TITLE_LINES},
+             {content.display_name, name_font_.get(), colors_.name, NAME_LINES},
+             {content.role, small_font_.get(), colors_.role, ROLE_LINES}},
+      failure_{L"", action_font_.get(), colors_.action, FAILURE_LINES},
+      prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, PROMPT_LINES} {
+  if (!content.purpose.empty()) {
+    lines_.push_back({std::move(content.purpose), small_font_.get(), colors_.role, PURPOSE_LINES});
+  }
+  lines_.push_back({wide_text(language, traits_of(content.action).warning_line), action_font_.get(), colors_.action,
+                    ACTION_LINES});
+  fixed_lines_ = lines_.size();
+  for (std::wstring& note : content.notes) lines_.push_back({std::move(note), small_font_.get(), colors_.role, NOTE_LINES});
   const SIZE padding{px(6), px(4)};
   abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort), button_font_.get(),
                                             ui::with_padding(colors_.abort, padding), std::move(abort));
@@ -44,21 +56,45 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
 
 void WarningView::lay_out() {
   ui::WindowDc dc(parent_);
-  const auto wrapped = [&](const Line& line) {
-    return ui::to_extent(ui::measure_wrapped_text(dc.get(), line.font, line.text, px(WARNING_WRAP_WIDTH)));
-  };
+  const int wrap_width = px(WARNING_WRAP_WIDTH);
+  std::vector<Line*> texts;
+  for (Line& line : lines_) texts.push_back(&line);
+  if (!failure_.text.empty()) texts.push_back(&failure_);
+  if (typed_name_entry_) texts.push_back(&prompt_);
+  for (Line* text : texts) text->lines_allowed = text->most_lines;
+
   WarningMeasures measures;
-  for (const Line& line : lines_) measures.lines.push_back(wrapped(line));
   measures.count = ui::to_extent(ui::measure_text(dc.get(), count_font_.get(), widest_count_));
-  if (!failure_.text.empty()) measures.failure = wrapped(failure_);
-  if (typed_name_entry_) {
-    measures.prompt = wrapped(prompt_);
-    measures.entry_text_height = ui::measure_text(dc.get(), action_font_.get(), L"Ag").cy;
-  }
+  if (typed_name_entry_) measures.entry_text_height = ui::measure_text(dc.get(), action_font_.get(), L"Ag").cy;
   measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
   measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
+  WarningLayout layout;
+  while (true) {
+    std::vector<Extent> extents;
+    for (Line* text : texts) {
+      text->shown = ui::fit_wrapped_text(dc.get(), text->font, text->text, wrap_width, text->lines_allowed);
+      extents.push_back(ui::to_extent(ui::measure_wrapped_text(dc.get(), text->font, text->shown, wrap_width)));
+    }
+    measures.lines.assign(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(lines_.size()));
+    std::size_t next = lines_.size();
+    measures.failure = failure_.text.empty() ? std::nullopt : std::optional(extents[next++]);
+    measures.prompt = typed_name_entry_ ? std::optional(extents[next]) : std::nullopt;
+    layout = layout_warning(dpi_, measures);
+    if (max_height_ <= 0 || layout.size.height <= max_height_) break;
+    // Too tall for the screen: the text that shows the most lines gives one up, until each shows one.
+    Line* longest = nullptr;
+    int most = 1;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const int shown = extents[i].height / std::max<int>(1, ui::measure_text(dc.get(), texts[i]->font, L"").cy);
+      if (shown > most) {
+        most = shown;
+        longest = texts[i];
+      }
+    }
+    if (!longest) break;
+    longest->lines_allowed = most - 1;
+  }
 
-  const WarningLayout layout = layout_warning(dpi_, measures);
   for (std::size_t i = 0; i < lines_.size(); ++i) lines_[i].rect = ui::to_rect(layout.lines[i]);
   count_rect_ = ui::to_rect(layout.count);
   if (layout.failure) failure_.rect = ui::to_rect(*layout.failure);
@@ -97,14 +133,14 @@ void WarningView::set_count(std::wstring text) {
 
 std::vector<std::wstring> WarningView::notes() const {
   std::vector<std::wstring> notes;
-  for (std::size_t i = FIXED_LINES; i < lines_.size(); ++i) notes.push_back(lines_[i].text);
+  for (std::size_t i = fixed_lines_; i < lines_.size(); ++i) notes.push_back(lines_[i].text);
   return notes;
 }
 
 bool WarningView::set_notes(const std::vector<std::wstring>& notes) {
   if (notes == this->notes()) return false;
-  lines_.resize(FIXED_LINES);
-  for (const std::wstring& note : notes) lines_.push_back({note, small_font_.get(), colors_.role, {}});
+  lines_.resize(fixed_lines_);
+  for (const std::wstring& note : notes) lines_.push_back({note, small_font_.get(), colors_.role, NOTE_LINES});
   lay_out();
   return true;
 }
@@ -142,8 +178,8 @@ std::vector<DrawnText> WarningView::drawn_texts() const {
   const auto wrapped = [&](const Line& line) {
     const RECT& band = line.rect;
     const RECT box = ui::to_rect(wrapped_text_box({band.left, band.top, band.right, band.bottom}, dpi_));
-    texts.push_back({line.text, line.font, box, line.color,
-                     DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP | ui::reading_order(line.text)});
+    texts.push_back({line.shown, line.font, box, line.color,
+                     DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_TOP | ui::reading_order(line.shown)});
   };
   for (const Line& line : lines_) wrapped(line);
   if (failure_.text.empty()) {

@@ -18,6 +18,8 @@ namespace marquell {
 struct WarningViewContent {
   std::wstring display_name;
   std::wstring role;
+  // One more line under the role; empty for none (the record's default purpose says nothing).
+  std::wstring purpose;
   PowerAction action = PowerAction::shutdown;
   Rgb accent;
   // The longest count it will show, to size the view once.
@@ -26,6 +28,9 @@ struct WarningViewContent {
   std::vector<std::wstring> notes;
   // With the typed-name guard, "Type WS-01 to continue" above an entry; empty for none.
   std::wstring typed_name_prompt;
+  // The tallest the view may be, in pixels (the work area's height); texts give up lines to stay
+  // within it. 0: no bound.
+  int max_height = 0;
 };
 
 class WarningView final : public View {
@@ -45,8 +50,10 @@ class WarningView final : public View {
   void set_count(std::wstring text);
   const std::wstring& count() const { return count_; }
   PowerAction action() const { return action_; }
-  // The four lines above the notes: the title, the machine, its role and the action.
+  // The lines above the notes: the title, the machine, its role, its purpose when shown, the action.
   const std::wstring& line(std::size_t index) const { return lines_[index].text; }
+  // The purpose's line; empty without one.
+  std::wstring purpose() const { return fixed_lines_ > BASE_LINES ? lines_[3].text : L""; }
   ui::FlatButton& abort_button() { return *abort_; }
   ui::FlatButton& confirm_button() { return *confirm_; }
   // The guard's entry; none without the guard.
@@ -65,21 +72,29 @@ class WarningView final : public View {
     std::wstring text;
     HFONT font;
     COLORREF color;
-    RECT rect;
+    // The most lines it takes; a longer text ends in an ellipsis.
+    int most_lines;
+    RECT rect{};
+    // What shows of it: all of it, or its start and an ellipsis.
+    std::wstring shown{};
+    int lines_allowed = 0;
   };
-  static constexpr std::size_t FIXED_LINES = 4;
+  // The title, the machine, its role and the action; the purpose is one more.
+  static constexpr std::size_t BASE_LINES = 4;
   int px(int pixels) const { return scale(pixels, dpi_); }
   void lay_out();
 
   HWND parent_;
   int dpi_;
+  int max_height_;
   const Language& language_;
   WarningColors colors_;
   PowerAction action_;
   std::wstring widest_count_;
   ui::UniqueFont title_font_, name_font_, small_font_, action_font_, count_font_, button_font_;
-  // The four fixed lines, then the notes.
+  // The fixed lines, then the notes.
   std::vector<Line> lines_;
+  std::size_t fixed_lines_ = BASE_LINES;
   Line failure_, prompt_;
   std::wstring count_;
   RECT count_rect_{};

@@ -121,6 +121,50 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
   }
 }
 
+TEST(PlaqueLayout, WithoutPowerButtonsThePlaqueClosesUpTheirRow) {
+  const PlaqueLayout at_96 = layout_plaque(96, 30, 16, {70, 23}, {62, 23}, {80, 21}, {62, 19}, false, false);
+  EXPECT_EQ(at_96.size, (Extent{292, 154 - 23 - 9}));
+  EXPECT_EQ(at_96.shutdown, Box{});
+  EXPECT_EQ(at_96.restart, Box{});
+  EXPECT_EQ(at_96.startup_toggle, (Box{16, 73, 208, 94}));
+  EXPECT_EQ(at_96.settings, (Box{216, 74, 278, 93}));
+
+  for (const auto& [at, with_addresses] : {std::pair{96, false}, std::pair{120, true}, std::pair{144, false},
+                                           std::pair{144, true}, std::pair{110, false}}) {
+    const int dpi = at;
+    const bool address_line = with_addresses;
+    SCOPED_TRACE(dpi);
+    const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+    const auto plaque = [&](bool power_buttons) {
+      return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(22)}, {px(80), px(21)},
+                           {px(62), px(19)}, address_line, power_buttons);
+    };
+    const PlaqueLayout full = plaque(true), closed = plaque(false);
+    const int row = full.startup_toggle.top - closed.startup_toggle.top;
+    EXPECT_EQ(row, px(23) + px(9));
+    EXPECT_EQ(closed.size, (Extent{full.size.width, full.size.height - row}));
+    // Name, role and the top stay; the option row keeps the space under it to the panel's edge.
+    EXPECT_EQ(closed.name, full.name);
+    EXPECT_EQ(closed.role, full.role);
+    EXPECT_EQ(closed.top_line, full.top_line);
+    EXPECT_EQ(closed.addresses, full.addresses);
+    EXPECT_EQ(closed.startup_toggle.top, (address_line ? closed.addresses : closed.role).bottom + px(14));
+    EXPECT_EQ(closed.panel.bottom - closed.startup_toggle.bottom, full.panel.bottom - full.startup_toggle.bottom);
+    EXPECT_EQ(closed.settings.right, closed.panel.right);
+    // The outlines rise at the bottom with their corners cut as before.
+    for (std::size_t i = 0; i < 8; ++i) {
+      const bool lower = i >= 3 && i <= 6;
+      EXPECT_EQ(closed.outer[i], (Point{full.outer[i].x, full.outer[i].y - (lower ? row : 0)})) << i;
+      EXPECT_EQ(closed.inner[i], (Point{full.inner[i].x, full.inner[i].y - (lower ? row : 0)})) << i;
+    }
+    EXPECT_LT(closed.panel.bottom, closed.inner[4].y);
+    EXPECT_LT(closed.outer[4].y, closed.size.height);
+    for (const Box& box : {closed.name, closed.role, closed.startup_toggle, closed.settings, closed.panel}) {
+      EXPECT_TRUE(inside(box, closed.size));
+    }
+  }
+}
+
 TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
   for (const int dpi : DPIS) {
     SCOPED_TRACE(dpi);

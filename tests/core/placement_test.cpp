@@ -28,6 +28,25 @@ TEST(Placement, StandsAtTheBottomRightOrWhereItWasDroppedButStaysOnScreen) {
   for (const auto& c : cases) EXPECT_EQ(place_window(screen, plaque, c.saved, 96), c.expected);
 }
 
+TEST(Placement, KeepInsideMovesAWindowOnlyAsFarAsItMust) {
+  const ScreenRect work{0, 0, 1920, 1040};
+  struct Case {
+    ScreenPoint point;
+    WindowSize size;
+    ScreenPoint expected;
+  };
+  const Case cases[] = {
+      {{100, 200}, {334, 500}, {100, 200}},
+      {{1608, 866}, {334, 500}, {1586, 540}},
+      {{-10, -10}, {334, 500}, {0, 0}},
+      {{1608, 700}, {334, 1040}, {1586, 0}},   // as tall as the work area
+      {{1608, 700}, {334, 1200}, {1586, 0}},   // taller: its top stays inside
+      {{1608, 700}, {2400, 300}, {0, 700}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keep_inside(work, c.point, c.size), c.expected);
+  EXPECT_EQ(keep_inside({1920, -200, 3200, 824}, {1900, 900}, {300, 400}), (ScreenPoint{1920, 424}));
+}
+
 TEST(Placement, ScalesItsMarginsAndKeepsToItsOwnMonitor) {
   // 144 DPI: a 438 x 231 plaque, margins of 30, 90 and 72.
   EXPECT_EQ(place_window({0, 0, 1920, 1080}, {438, 231}, {}, 144), (ScreenPoint{1452, 759}));

@@ -201,6 +201,30 @@ TEST_F(PolicyTemplate, OffersEveryPolicyTheWidgetReadsAsItReadsIt) {
       EXPECT_TRUE(policy->descendants("elements").empty());
       continue;
     }
+    if (const auto lists = policy->descendants("enum"); !lists.empty()) {
+      // A number offered as a list: one item for each value of the range, named in the language file.
+      ASSERT_EQ(lists.size(), 1u);
+      EXPECT_EQ(lists[0]->attribute("valueName"), name);
+      EXPECT_EQ(lists[0]->attribute("required"), "true");
+      EXPECT_EQ(definition.format, PolicyFormat::number);
+      std::set<std::string> offered, wanted;
+      for (const XmlElement* item : lists[0]->descendants("item")) {
+        EXPECT_FALSE(string_of(item->attribute("displayName")).empty());
+        const auto decimals = item->descendants("decimal");
+        ASSERT_EQ(decimals.size(), 1u);
+        EXPECT_TRUE(offered.insert(decimals[0]->attribute("value")).second) << "a value offered twice";
+      }
+      for (std::uint32_t value = definition.minimum; value <= definition.maximum; ++value) {
+        wanted.insert(std::to_string(value));
+      }
+      EXPECT_EQ(offered, wanted);
+      const auto presentation = presentations.find(reference(policy->attribute("presentation"), "presentation"));
+      ASSERT_NE(presentation, presentations.end()) << "no presentation";
+      const auto boxes = presentation->second->descendants("dropdownList");
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0]->attribute("refId"), lists[0]->attribute("id"));
+      continue;
+    }
     const char* element_kind = definition.format == PolicyFormat::number ? "decimal" : "text";
     const auto elements = policy->descendants(element_kind);
     ASSERT_EQ(elements.size(), 1u) << "one " << element_kind << " element";
@@ -220,6 +244,20 @@ TEST_F(PolicyTemplate, OffersEveryPolicyTheWidgetReadsAsItReadsIt) {
         presentation->second->descendants(definition.format == PolicyFormat::number ? "decimalTextBox" : "textBox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]->attribute("refId"), element.attribute("id"));
+  }
+}
+
+TEST_F(PolicyTemplate, AnOnOffValueIsEnabledOrDisabledAndTheTypedNameRuleIsAList) {
+  for (const PolicyDefinition& definition : POLICIES) {
+    const bool on_off = definition.format == PolicyFormat::number && definition.maximum - definition.minimum == 1;
+    const bool listed = definition.policy == Policy::require_typed_name;
+    if (!on_off && !listed) continue;
+    SCOPED_TRACE(std::string(definition.name));
+    for (const XmlElement* policy : admx.descendants("policy")) {
+      if (policy->attribute("name") != definition.name) continue;
+      EXPECT_EQ(policy->descendants("enum").size(), listed ? 1u : 0u);
+      EXPECT_EQ(policy->attribute("valueName").empty(), listed);
+    }
   }
 }
 

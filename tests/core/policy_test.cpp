@@ -104,8 +104,17 @@ TEST(Policy, WrongTypesAndValuesOutOfRangeAreNotSet) {
       {"AlwaysOnTop", std::string("1"), false},
       {"RequireTypedName", 0u, true},
       {"RequireTypedName", 1u, true},
-      {"RequireTypedName", 2u, false},
+      {"RequireTypedName", 2u, true},
+      {"RequireTypedName", 3u, false},
       {"RequireTypedName", std::string("1"), false},
+      {"GuardWindowsShutdown", 0u, true},
+      {"GuardWindowsShutdown", 1u, true},
+      {"GuardWindowsShutdown", 2u, false},
+      {"GuardWindowsShutdown", std::string("1"), false},
+      {"ShowPowerButtons", 0u, true},
+      {"ShowPowerButtons", 1u, true},
+      {"ShowPowerButtons", 2u, false},
+      {"ShowPowerButtons", std::string("0"), false},
   };
   for (const Case& test : cases) {
     testing::TestPlatform platform;

@@ -46,13 +46,14 @@ class RunValue(unittest.TestCase):
             shown, toggle = toggle_ring_shown(session, "launcher-start-on")
             self.assertTrue(shown)
 
+            # A busy machine may take a while to paint the click.
             session.click(toggle)
-            self.assertFalse(toggle_ring_shown(session, "launcher-start-off")[0])
+            self.assertTrue(wait_until(lambda: not toggle_ring_shown(session, "launcher-start-off")[0], 10, 0.2))
             self.assertIsNone(session.run_value())
             self.assertIs(session.config()["start_with_windows"], False)
 
             session.click(toggle)
-            self.assertTrue(toggle_ring_shown(session, "launcher-start-on-again")[0])
+            self.assertTrue(wait_until(lambda: toggle_ring_shown(session, "launcher-start-on-again")[0], 10, 0.2))
             self.assertEqual(session.run_value(), first)
             # Back where it started, the file holds the bytes of a first start.
             self.assertEqual(session.config_bytes().decode("ascii"), SAMPLE_FIRST_START)

@@ -207,13 +207,12 @@ class Package(unittest.TestCase):
             shown, toggle = session.toggle_ring_shown("package-start-on")
             self.assertTrue(shown)
             session.click(toggle)
-            shown, _ = session.toggle_ring_shown("package-start-off")
-            self.assertFalse(shown)
+            self.assertTrue(wait_until(lambda: not session.toggle_ring_shown("package-start-off")[0], 10, 0.2))
             self.assertIsNone(session.run_value())
             self.assertEqual(session.run_active_setup()[0], 0)
             self.assertIsNone(session.run_value())
             session.click(toggle)
-            self.assertTrue(session.toggle_ring_shown("package-start-on-again")[0])
+            self.assertTrue(wait_until(lambda: session.toggle_ring_shown("package-start-on-again")[0], 10, 0.2))
             self.assertTrue(session.run_value())
 
             # The same package again changes nothing, and leaves the widget running.

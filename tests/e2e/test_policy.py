@@ -57,7 +57,8 @@ class GroupPolicy(unittest.TestCase):
         user = [line for line in lines if line[1] == "add" and line[2].startswith("HKCU\\")]
         removal = [line for line in lines if line[1] == "delete"]
         self.assertEqual({value_name(line) for line in machine},
-                         {"Role", "Purpose", "Accent", "CountdownSeconds", "AlwaysOnTop", "RequireTypedName"})
+                         {"Role", "Purpose", "Accent", "CountdownSeconds", "AlwaysOnTop", "RequireTypedName",
+                          "GuardWindowsShutdown", "ShowPowerButtons"})
         self.assertEqual([value_name(line) for line in user], ["Role"])
         self.assertEqual(sorted(line[2].split("\\")[0] for line in removal), ["HKCU", "HKLM"])
 

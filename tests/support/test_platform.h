@@ -170,6 +170,14 @@ class TestPlatform : public SystemPlatform {
     constexpr std::uint32_t ACCESS_DENIED = 5;
     return {nullptr, ACCESS_DENIED};
   }
+  // Each reason the widget gave Windows for a window, or none where it withdrew it, in order.
+  std::vector<std::optional<std::string>> block_reasons;
+  bool set_shutdown_block_reason(WindowHandle, const std::optional<std::string>& reason) override {
+    block_reasons.push_back(reason);
+    return true;
+  }
+  // The reason Windows holds now.
+  std::optional<std::string> block_reason() const { return block_reasons.empty() ? std::nullopt : block_reasons.back(); }
   std::vector<std::string> other_session_users() const override { return other_users; }
   std::optional<std::string> remote_client_name() const override { return remote_client; }
   std::uint32_t session_id() const override { return session; }

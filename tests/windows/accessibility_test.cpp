@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "widget/ui/wait_list.h"
 #include "widget_fixture.h"
 
@@ -41,6 +43,17 @@ Read read_accessible(HWND window) {
   if (object.get()->get_accState(self, &answer) == S_OK && answer.vt == VT_I4) read.state = answer.lVal;
   VariantClear(&answer);
   return read;
+}
+
+// What a screen reader finds on `window`: the object of each visible child window. (Windows' client
+// object counts the same children; Wine's counts none, so the windows are walked as UI Automation's
+// window tree does.)
+std::vector<Read> read_accessible_children(HWND window) {
+  std::vector<Read> found;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child)) found.push_back(read_accessible(child));
+  }
+  return found;
 }
 
 // The accessible events the widget raises, as an out-of-context hook sees them.
@@ -121,6 +134,27 @@ TEST_F(AccessibilityTest, ThePlaqueReadsAsTheMachineWithItsButtonsAndToggle) {
   EXPECT_EQ(plaque.description, L"Build server");
 }
 
+TEST_F(AccessibilityTest, WithoutPowerButtonsThePlaqueOffersOnlyTheToggleAndSettings) {
+  const auto found = [&] {
+    std::vector<std::pair<std::wstring, long>> children;
+    for (const Read& child : read_accessible_children(root.hwnd())) children.emplace_back(child.name, child.role);
+    std::sort(children.begin(), children.end());
+    return children;
+  };
+  start();
+  using Found = std::vector<std::pair<std::wstring, long>>;
+  EXPECT_EQ(found(), (Found{{L"Restart", ROLE_SYSTEM_PUSHBUTTON},
+                            {L"Settings", ROLE_SYSTEM_PUSHBUTTON},
+                            {L"Shutdown", ROLE_SYSTEM_PUSHBUTTON},
+                            {L"Start: ON", ROLE_SYSTEM_CHECKBUTTON}}));
+  platform.set_policy(RegistryHive::current_user, "ShowPowerButtons", 0u);
+  clock.advance(10s);
+  EXPECT_EQ(found(), (Found{{L"Settings", ROLE_SYSTEM_PUSHBUTTON}, {L"Start: ON", ROLE_SYSTEM_CHECKBUTTON}}));
+  const Read plaque = read_accessible(root.hwnd());
+  EXPECT_EQ(plaque.name, L"WS-01");
+  EXPECT_EQ(plaque.description, L"Computer");
+}
+
 TEST_F(AccessibilityTest, TheWarningReadsAsASentenceThatFollowsTheCount) {
   start();
   edit_config("role", "Render farm");
@@ -148,6 +182,18 @@ TEST_F(AccessibilityTest, TheWarningReadsAsASentenceThatFollowsTheCount) {
     widget->abort_action();
   }
   EXPECT_EQ(read_accessible(root.hwnd()).name, L"WS-01");
+}
+
+TEST_F(AccessibilityTest, TheWarningsDescriptionReadsThePurposeUnderTheRole) {
+  start();
+  edit_config("purpose", "Nightly builds, do not restart by day");
+  clock.advance(10s);
+  platform.remote_client = "LAPTOP-7";
+  click(widget->main_view()->power_button(PowerAction::shutdown));
+  const Read warning = read_accessible(root.hwnd());
+  EXPECT_EQ(warning.name, L"Local power warning: Shutdown of WS-01 in 30 seconds");
+  EXPECT_EQ(warning.description, L"Computer\nNightly builds, do not restart by day\nAction: Shutdown\n"
+                                 L"You are connected remotely from LAPTOP-7.");
 }
 
 TEST_F(AccessibilityTest, TheWarningIsAnnouncedAtTheStartAtTenAndForTheLastFive) {

@@ -137,6 +137,23 @@ TEST_F(AuditTest, ACommandStartedSaysHowWithItsCommandLineAndAFailureWithTheSyst
   EXPECT_EQ(platform.traces, Strings{});
 }
 
+TEST_F(AuditTest, WindowsOwnShutdownRefusedIsReportedAndAnEndLetGoAheadIsNot) {
+  platform.set_policy(RegistryHive::local_machine, "GuardWindowsShutdown", std::uint32_t{1});
+  started();
+  const std::pair<LPARAM, bool> queries[] = {
+      {0, true}, {static_cast<LPARAM>(ENDSESSION_LOGOFF), false}, {ENDSESSION_CRITICAL, false}, {ENDSESSION_CLOSEAPP, false}};
+  for (const auto& [flags, refused] : queries) {
+    SCOPED_TRACE(flags);
+    const bool goes_ahead = SendMessageW(root.hwnd(), WM_QUERYENDSESSION, 0, flags) != FALSE;
+    pump_messages();
+    EXPECT_EQ(goes_ahead, !refused);
+    EXPECT_EQ(reported(), refused ? Events{event(EventId::windows_shutdown_refused, EventType::warning, with({}))}
+                                  : Events{});
+    SendMessageW(root.hwnd(), WM_ENDSESSION, FALSE, flags);  // the session goes on
+    pump_messages();
+  }
+}
+
 TEST_F(AuditTest, TheSettingsFilesTroublesAreReportedOnceEachAndTheirEnd) {
   const std::string file = config_file();
   const std::string copy = locate_config(platform).refused_copy;

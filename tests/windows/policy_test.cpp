@@ -157,5 +157,82 @@ TEST_F(PolicyTest, TheSettingsWindowShowsManagedFieldsReadOnlyAndSaveKeepsTheUse
   EXPECT_TRUE(GetWindowLongPtrW(root.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST_F(PolicyTest, WithoutPowerButtonsThePlaqueIsShorterByTheirRowAndAWarningEnds) {
+  // The plaque as it stands, and how much of it its power row takes.
+  start_with_users_record();
+  MainView* view = widget->main_view();
+  ASSERT_TRUE(view->has_power_buttons());
+  const SIZE full = view->size();
+  EXPECT_EQ(full.cx, PLAQUE_GEOMETRY.size.width);
+  EXPECT_EQ(full.cy, PLAQUE_GEOMETRY.size.height);
+  const auto top_of = [](HWND child) {
+    RECT box{};
+    GetWindowRect(child, &box);
+    return box.top;
+  };
+  const LONG row = top_of(view->startup_toggle().hwnd()) - top_of(view->power_button(PowerAction::shutdown).hwnd());
+  const std::string full_pixels = screenshot_pixels(root.hwnd());
+  click(view->power_button(PowerAction::restart));
+
+  for (const auto& [hive, value] : {std::pair{Hive::current_user, 0u}, std::pair{Hive::local_machine, 0u}}) {
+    platform.set_policy(hive, "ShowPowerButtons", value);
+    announce(L"Policy");
+    ASSERT_TRUE(widget->main_view());
+    view = widget->main_view();
+    EXPECT_FALSE(view->has_power_buttons());
+    // The window has no child of a power button: only the toggle and Settings.
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(root.hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      children.push_back(child);
+    }
+    EXPECT_EQ(children.size(), 2u);
+    EXPECT_EQ(view->size().cx, full.cx);
+    EXPECT_EQ(view->size().cy, full.cy - row);
+    RECT bounds{};
+    GetWindowRect(root.hwnd(), &bounds);
+    EXPECT_EQ(bounds.bottom - bounds.top, full.cy - row);
+    EXPECT_EQ(view->content().role, L"Rack 4");
+  }
+  save_screenshot(root.hwnd(), "plaque-policy-without-power-buttons");
+  // Escape on the plaque starts nothing; the toggle and Settings work as before.
+  widget->abort_action();
+  click(widget->main_view()->settings_button());
+  EXPECT_TRUE(widget->settings_window());
+  clock.advance(60s);
+  EXPECT_TRUE(platform.started.empty());
+
+  // 1, or no value, brings them back as they were.
+  platform.set_policy(Hive::local_machine, "ShowPowerButtons", 1u);
+  platform.remove_policy(Hive::current_user, "ShowPowerButtons");
+  announce(L"Policy");
+  ASSERT_TRUE(widget->main_view()->has_power_buttons());
+  EXPECT_EQ(screenshot_pixels(root.hwnd()), full_pixels);
+}
+
+TEST_F(PolicyTest, TheNewValuesAtTheirDefaultsLeaveThePlaqueAndTheWarningAsTheyWere) {
+  // What the widget shows with no policy at all and the default purpose.
+  start();
+  const auto shots = [&] {
+    std::vector<std::string> pixels{screenshot_pixels(root.hwnd())};
+    click(widget->main_view()->power_button(PowerAction::shutdown));
+    pixels.push_back(screenshot_pixels(root.hwnd()));
+    widget->abort_action();
+    return pixels;
+  };
+  const std::vector<std::string> without = shots();
+  EXPECT_EQ(widget->main_view()->size().cy, PLAQUE_GEOMETRY.size.height);
+
+  // The same values set where they are their defaults: nothing differs, and Windows is told nothing.
+  platform.set_policy(Hive::local_machine, "GuardWindowsShutdown", 0u);
+  platform.set_policy(Hive::local_machine, "ShowPowerButtons", 1u);
+  platform.set_policy(Hive::local_machine, "RequireTypedName", 0u);
+  platform.set_policy(Hive::current_user, "Purpose", std::string("Local machine"));
+  announce(L"Policy");
+  EXPECT_EQ(shots(), without);
+  EXPECT_TRUE(SendMessageW(root.hwnd(), WM_QUERYENDSESSION, 0, 0));
+  EXPECT_TRUE(platform.block_reasons.empty());
+  EXPECT_EQ(clock.pending(), 1u);  // the reload, and nothing else
+}
+
 }  // namespace
 }  // namespace marquell

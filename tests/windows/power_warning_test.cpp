@@ -162,6 +162,46 @@ TEST_F(PowerWarningTest, LongNamesWrapInsteadOfWideningTheWarning) {
   EXPECT_LE(long_role.cx, std::max<LONG>(short_role.cx, 300 + 28 + 6));
 }
 
+TEST_F(PowerWarningTest, TheLongestTextsKeepTheCountAndTheButtonsInsideTheWorkArea) {
+  std::string words;
+  while (words.size() < 16384) words += "Nightly builds, do not restart by day. ";
+  words.resize(16384);
+  Marquell& marquell = start_with_delay(30);
+  // With short texts the count and the buttons set the width; long ones wrap within it or the wrap width.
+  press_power_button(PowerAction::shutdown);
+  const LONG widest = std::max<LONG>(marquell.warning_view()->size().cx, 300 + 28 + 6);
+  marquell.abort_action();
+  edit_config("role", words);
+  edit_config("purpose", words);
+  // Dropped at the bottom edge: the warning opens upward, inside the work area all the same.
+  edit_config("custom_position", parse_json(R"({"enabled": true, "x": 100, "y": 5000})").value());
+  clock.advance(10s);
+  platform.other_users = {words.substr(0, 300), "bob"};
+  platform.remote_client = words.substr(0, 300);
+  press_power_button(PowerAction::shutdown);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(root.hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT bounds{}, inside{};
+  GetWindowRect(root.hwnd(), &bounds);
+  EXPECT_TRUE(IntersectRect(&inside, &bounds, &monitor.rcWork) && EqualRect(&inside, &bounds));
+  EXPECT_LE(marquell.warning_view()->size().cx, widest);
+  // Every button and the count stand inside the window, under the texts.
+  for (const HWND button : {marquell.warning_view()->abort_button().hwnd(), marquell.warning_view()->confirm_button().hwnd()}) {
+    RECT box{};
+    GetWindowRect(button, &box);
+    EXPECT_TRUE(IntersectRect(&inside, &box, &bounds) && EqualRect(&inside, &box));
+  }
+  const std::vector<DrawnText> texts = marquell.warning_view()->drawn_texts();
+  const auto count = std::find_if(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text == L"30 seconds"; });
+  ASSERT_NE(count, texts.end());
+  EXPECT_LE(count->box.bottom, marquell.warning_view()->size().cy);
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text.ends_with(L"\u2026"); }), 4);
+  save_screenshot(root.hwnd(), "warning-long-texts");
+  clock.advance(30s);
+  EXPECT_EQ(platform.started.size(), 1u);
+}
+
 TEST_F(PowerWarningTest, WithNothingToAddTheWarningIsTheCountAndTheButtons) {
   Marquell& marquell = start_with_delay(1);
   press_power_button(PowerAction::shutdown);
@@ -295,6 +335,52 @@ TEST_F(PowerWarningTest, ARemoteSessionSaysWhereTheUserIsConnectedFrom) {
   EXPECT_FALSE(marquell.warning_view());
 }
 
+TEST_F(PowerWarningTest, APurposeOtherThanTheDefaultIsOneMoreLineUnderTheRole) {
+  Marquell& marquell = start_with_delay(30);
+  press_power_button(PowerAction::shutdown);
+  const SIZE plain = marquell.warning_view()->size();
+  EXPECT_EQ(marquell.config().purpose, "Local machine");
+  EXPECT_EQ(marquell.warning_view()->purpose(), L"");
+  EXPECT_EQ(marquell.warning_view()->line(3), L"Action: Shutdown");
+  marquell.abort_action();
+
+  edit_config("purpose", "Nightly builds, do not restart by day");
+  clock.advance(10s);
+  platform.other_users = {"alice"};
+  press_power_button(PowerAction::restart);
+  const WarningView& view = *marquell.warning_view();
+  EXPECT_EQ(view.line(2), L"Computer");
+  EXPECT_EQ(view.purpose(), L"Nightly builds, do not restart by day");
+  EXPECT_EQ(view.line(3), L"Nightly builds, do not restart by day");
+  EXPECT_EQ(view.line(4), L"Action: Restart");
+  EXPECT_EQ(notes(), std::vector<std::wstring>{L"1 other user is signed in: alice"});
+  EXPECT_EQ(view.size().cx, plain.cx);
+  EXPECT_GT(view.size().cy, plain.cy);
+  const SIZE with_purpose = view.size();
+  expect_placed_for_its_size();
+  clock.advance(1s);  // the notes counted again leave the purpose where it is
+  EXPECT_EQ(marquell.warning_view()->purpose(), L"Nightly builds, do not restart by day");
+  EXPECT_EQ(notes(), std::vector<std::wstring>{L"1 other user is signed in: alice"});
+
+  // A long one wraps like the notes; the policy's purpose stands over the file's.
+  platform.set_policy(RegistryHive::local_machine, "Purpose",
+                      std::string("Builds every night from ten to six; restart only in the window agreed with the "
+                                  "release team"));
+  clock.advance(10s);
+  press_power_button(PowerAction::shutdown);
+  EXPECT_EQ(marquell.warning_view()->purpose().substr(0, 11), L"Builds ever");
+  EXPECT_LE(marquell.warning_view()->size().cx, std::max<LONG>(with_purpose.cx, 300 + 28 + 6));
+  EXPECT_GT(marquell.warning_view()->size().cy, with_purpose.cy);
+
+  // A purpose set to the default by policy shows nothing either.
+  platform.other_users.clear();
+  platform.set_policy(RegistryHive::local_machine, "Purpose", std::string("Local machine"));
+  clock.advance(10s);
+  press_power_button(PowerAction::shutdown);
+  EXPECT_EQ(marquell.warning_view()->purpose(), L"");
+  EXPECT_EQ(marquell.warning_view()->size().cy, plain.cy);
+}
+
 // Types into the focused control as the keyboard does, one character at a time.
 void type_into(HWND entry, std::wstring_view text) {
   for (const wchar_t c : text) SendMessageW(entry, WM_CHAR, c, 1);
@@ -369,6 +455,46 @@ TEST_F(PowerWarningTest, WithoutTheGuardPolicyThereIsNoEntry) {
     EXPECT_EQ(platform.started.size(), 1u);
     platform.started.clear();
     widget.reset();
+  }
+}
+
+TEST_F(PowerWarningTest, TheGuardSetToTwoAsksOnlyInARemoteSessionOrWithOthersSignedIn) {
+  struct Case {
+    std::vector<std::string> others;
+    std::optional<std::string> remote_client;
+    bool asks;
+  };
+  const Case cases[] = {
+      {{}, {}, false},
+      {{"alice"}, {}, true},
+      {{}, "LAPTOP-7", true},
+      {{}, "", true},  // remote without a client name
+      {{"alice", "bob"}, "LAPTOP-7", true},
+  };
+  for (const RegistryHive hive : {RegistryHive::local_machine, RegistryHive::current_user}) {
+    platform.set_policy(hive, "RequireTypedName", 2u);
+    Marquell& marquell = start_with_delay(3);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.others) + " " + c.remote_client.value_or("(console)"));
+      platform.other_users = c.others;
+      platform.remote_client = c.remote_client;
+      press_power_button(PowerAction::shutdown);
+      ASSERT_TRUE(marquell.warning_view());
+      EXPECT_EQ(marquell.warning_view()->typed_name_entry() != nullptr, c.asks);
+      EXPECT_EQ(marquell.warning_view()->typed_name_prompt(), c.asks ? L"Type WS-01 to continue" : L"");
+      // Decided when the warning opens: the session changing under the count changes neither way.
+      platform.other_users = c.asks ? std::vector<std::string>{} : std::vector<std::string>{"carol"};
+      platform.remote_client.reset();
+      clock.advance(1s);
+      EXPECT_EQ(marquell.warning_view()->typed_name_entry() != nullptr, c.asks);
+      change_the_display(root);
+      EXPECT_EQ(marquell.warning_view()->typed_name_entry() != nullptr, c.asks);
+      EXPECT_EQ(count(), c.asks ? L"3 seconds" : L"2 seconds");
+      marquell.abort_action();
+    }
+    EXPECT_TRUE(platform.started.empty());
+    widget.reset();
+    platform.remove_policy(hive, "RequireTypedName");
   }
 }
 

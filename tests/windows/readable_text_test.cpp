@@ -170,7 +170,7 @@ TEST_F(ReadableTextTest, TheAccentAsTextReadsOnTheColoursDrawnAndTheOutlinesKeep
       EXPECT_EQ(on_plaque.at(scale(3, dpi), on_plaque.height / 2), ui::color_ref(accent));
 
       const WarningView warning(root, dpi, ENGLISH,
-                                {L"WS-01", L"Computer", PowerAction::shutdown, accent, L"30 seconds", {}, L""},
+                                {L"WS-01", L"Computer", L"", PowerAction::shutdown, accent, L"30 seconds", {}, L"", 0},
                                 std::nullopt, {}, {}, {});
       const Painted on_warning = paint(warning);
       const RECT name_box = warning.drawn_texts()[1].box;

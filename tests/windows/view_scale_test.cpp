@@ -28,9 +28,12 @@ class ShownView final : public RootWindow::Listener {
   ui::AccessibleFacts describe() override { return view ? view->describe() : ui::AccessibleFacts{}; }
   void policy_changed() override {}
   void started_again() override {}
+  bool end_session_queried(const EndSessionQuery&) override { return true; }
+  void end_session_cancelled() override {}
 };
 
 constexpr Rgb CYAN{0x00, 0xff, 0xff};
+constexpr wchar_t PURPOSE[] = L"Nightly builds, do not restart by day";
 // The test display's whole screen, for the settings window to open inside.
 constexpr ScreenRect WORK_AREA{0, 0, 1920, 1080};
 
@@ -94,7 +97,7 @@ Placed placed_child(HDC dc, HWND child) {
 // but the machine's own comes from the language's table, whose texts stand in brackets.
 void expect_laid_out(const std::vector<Placed>& placed, SIZE area, const std::string& view) {
   SCOPED_TRACE(view);
-  const std::set<std::wstring> machines_own = {L"WS-01", L"Computer", L"Local machine", L"30"};
+  const std::set<std::wstring> machines_own = {L"WS-01", L"Computer", L"Local machine", L"30", PURPOSE};
   const RECT inside{0, 0, area.cx, area.cy};
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const Placed& a = placed[i];
@@ -133,7 +136,9 @@ class ViewScaleTest : public ::testing::Test {
   // Shows `view` at the plaque's usual place and keeps a shot of it as `name`.
   void show(View& view, const std::string& name) {
     shown.view = &view;
-    root.set_bounds({1000, 600}, view.size());
+    // Higher up when tall, so that all of it is on the screen for the shot.
+    const LONG top = std::max(0L, std::min(600L, GetSystemMetrics(SM_CYSCREEN) - view.size().cy));
+    root.set_bounds({1000, top}, view.size());
     ShowWindow(root.hwnd(), SW_SHOWNOACTIVATE);
     RedrawWindow(root.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     HideCaret(nullptr);  // a blinking caret would make two shots of the same view differ
@@ -141,9 +146,9 @@ class ViewScaleTest : public ::testing::Test {
     shown.view = nullptr;
   }
   static WarningViewContent warning(PowerAction action, std::vector<std::wstring> notes = {},
-                                    std::wstring prompt = L"") {
-    return {L"WS-01", L"Computer", action, CYAN, to_wide(countdown_text(ENGLISH, 30)), std::move(notes),
-            std::move(prompt)};
+                                    std::wstring prompt = L"", std::wstring purpose = L"") {
+    return {L"WS-01", L"Computer", std::move(purpose), action, CYAN, to_wide(countdown_text(ENGLISH, 30)),
+            std::move(notes), std::move(prompt)};
   }
 
   std::unique_ptr<RootWindow> root_window = ui::make_window<RootWindow>();
@@ -157,6 +162,8 @@ TEST_F(ViewScaleTest, ThePlaque) {
       MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, startup, {}}, {}, std::nullopt);
       show(view, "view-" + std::to_string(dpi) + "-plaque" + (startup ? "" : "-start-off"));
     }
+    MainView view(root, dpi, ENGLISH, {L"WS-01", L"Computer", CYAN, true, L"", false}, {}, std::nullopt);
+    show(view, "view-" + std::to_string(dpi) + "-plaque-without-power-buttons");
   }
 }
 
@@ -176,6 +183,11 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
       show(view, prefix + "-notes");
     }
     {
+      WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"", PURPOSE), std::nullopt, {}, {}, {});
+      view.set_count(to_wide(countdown_text(ENGLISH, 30)));
+      show(view, prefix + "-purpose");
+    }
+    {
       WarningView view(root, dpi, ENGLISH, warning(PowerAction::shutdown, notes, L"Type WS-01 to continue"),
                        std::nullopt, {}, {}, {});
       view.set_count(to_wide(countdown_text(ENGLISH, 30)));
@@ -183,6 +195,56 @@ TEST_F(ViewScaleTest, TheWarningWithEachOfItsLines) {
       show(view, prefix + "-guard");
       view.show_failure(L"Shutdown did not start: Access is denied.");
       show(view, prefix + "-guard-failure");
+    }
+  }
+}
+
+TEST_F(ViewScaleTest, TheWarningWithLongTextsGivesEachABoundedNumberOfLinesAndStaysWithinItsHeight) {
+  // The longest texts the file holds, as words and as one unbroken run, in every block the warning has.
+  std::wstring words, run(16384, L'W');
+  while (words.size() < 16384) words += L"Nightly builds, do not restart by day. ";
+  words.resize(16384);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(root.hwnd(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const int work_height = monitor.rcWork.bottom - monitor.rcWork.top;
+  ui::WindowDc dc(root.hwnd());
+  for (const int dpi : SCALES) {
+    for (const int max_height : {work_height, scale(400, dpi)}) {
+      const std::string name = "view-" + std::to_string(dpi) + "-warning-long-" + std::to_string(max_height);
+      SCOPED_TRACE(name);
+      WarningViewContent content{run.substr(0, 300), words, words, PowerAction::shutdown, CYAN,
+                                 to_wide(countdown_text(ENGLISH, 86400)), {words, run}, L"Type " + run + L" to continue",
+                                 max_height};
+      WarningView view(root, dpi, ENGLISH, content, std::nullopt, {}, {}, {});
+      view.set_count(to_wide(countdown_text(ENGLISH, 86400)));
+      for (const bool failed : {false, true}) {
+        // The count, or in its place the failure, and the buttons show whatever the texts hold.
+        if (failed) view.show_failure(L"Shutdown did not start: " + words);
+        show(view, name + (failed ? "-failure" : ""));
+        EXPECT_LE(view.size().cy, max_height);
+        std::vector<Placed> placed;
+        int cut = 0;
+        bool count_shown = false;
+        for (const DrawnText& text : view.drawn_texts()) {
+          placed.push_back(placed_text(dc.get(), text));
+          count_shown |= text.text == view.count();
+          cut += text.text.ends_with(L"\u2026");
+          EXPECT_GE(text.box.bottom - text.box.top, ui::measure_text(dc.get(), text.font, L"").cy);
+        }
+        // The name, the role, the purpose, both notes and the prompt; then the failure too.
+        EXPECT_EQ(cut, failed ? 7 : 6);
+        EXPECT_EQ(count_shown, !failed);
+        for (ui::FlatButton* button : {&view.abort_button(), &view.confirm_button()}) {
+          placed.push_back(placed_button(dc.get(), *button));
+        }
+        placed.push_back(placed_child(dc.get(), view.typed_name_entry()->hwnd()));
+        // English and the machine's own texts, cut: only where they stand is looked at.
+        for (Placed& each : placed) each.what = L"[" + each.what.substr(0, 40) + L"]";
+        expect_laid_out(placed, view.size(), name);
+        // A screen reader still hears the texts whole.
+        EXPECT_NE(view.describe().description.find(words), std::wstring::npos);
+      }
     }
   }
 }
@@ -266,19 +328,24 @@ TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
       for (const DrawnText& text : view.drawn_texts()) placed.push_back(placed_text(dc.get(), text));
       return placed;
     };
-    for (const bool startup : {true, false}) {
-      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, {}}, {}, std::nullopt);
-      show(view, prefix + "-plaque" + (startup ? "" : "-start-off"));
+    for (const auto& [startup, power_buttons] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
+      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, L"", power_buttons}, {}, std::nullopt);
+      const std::string name = prefix + "-plaque" + (startup ? "" : "-start-off") +
+                               (power_buttons ? "" : "-without-power-buttons");
+      show(view, name);
       std::vector<Placed> placed = texts_of(view);
-      for (ui::FlatButton* button :
-           {&view.power_button(PowerAction::shutdown), &view.power_button(PowerAction::restart), &view.startup_toggle(),
-            &view.settings_button()}) {
+      for (ui::FlatButton* button : {&view.startup_toggle(), &view.settings_button()}) {
         placed.push_back(placed_button(dc.get(), *button));
       }
-      expect_laid_out(placed, view.size(), prefix + " plaque");
+      if (power_buttons) {
+        for (const PowerAction action : {PowerAction::shutdown, PowerAction::restart}) {
+          placed.push_back(placed_button(dc.get(), view.power_button(action)));
+        }
+      }
+      expect_laid_out(placed, view.size(), name);
     }
 
-    WarningViewContent content{L"WS-01", L"Computer", PowerAction::restart, CYAN,
+    WarningViewContent content{L"WS-01", L"Computer", PURPOSE, PowerAction::restart, CYAN,
                                to_wide(countdown_text(language, 30)), notes,
                                to_wide(typed_name_prompt(language, "WS-01"))};
     WarningView view(root, dpi, language, content, std::nullopt, {}, {}, {});

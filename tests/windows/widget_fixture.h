@@ -24,6 +24,8 @@ struct StartedCommand {
   std::chrono::milliseconds at;
   // The exit status, set when the test ends the command; the address is its wait handle.
   std::shared_ptr<std::optional<std::uint32_t>> exit_status;
+  // The reason Windows held for the widget as the command started.
+  std::optional<std::string> block_reason;
 };
 
 // A started command that only ends when the test says so.
@@ -50,7 +52,8 @@ class RecordingPlatform : public testing::TestPlatform {
   std::map<std::uint32_t, std::string> error_texts{{5, "Access is denied."}};
 
   ProcessStart start_process(const std::string& program, const std::string& arguments) override {
-    started.push_back({program, arguments, clock_.elapsed(), std::make_shared<std::optional<std::uint32_t>>()});
+    started.push_back(
+        {program, arguments, clock_.elapsed(), std::make_shared<std::optional<std::uint32_t>>(), block_reason()});
     if (start_error) return {nullptr, *start_error};
     return {std::make_unique<RecordedProcess>(started.back().exit_status), 0};
   }

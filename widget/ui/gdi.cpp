@@ -87,6 +87,35 @@ UINT reading_order(std::wstring_view text) {
   return 0;
 }
 
+std::wstring fit_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width, int max_lines) {
+  const int most = measure_text(dc, font, L"").cy * max_lines;
+  std::wstring shown;
+  // Whether the first `length` units fit, with "…" after them unless they are the whole text; cut
+  // without a half of a surrogate pair or white space before the "…".
+  const auto fits = [&](std::size_t length) {
+    const bool whole = length >= text.size();
+    if (!whole && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
+    while (!whole && length > 0 && text[length - 1] <= L' ') --length;
+    shown.assign(text.substr(0, length));
+    if (!whole) shown += L'\u2026';
+    return measure_wrapped_text(dc, font, shown, wrap_width).cy <= most;
+  };
+  // Cuts twice as long each time, so a text of thousands of characters is never measured whole;
+  // then the longest cut that fits is found by halving (a longer cut never takes fewer lines).
+  std::size_t fitting = 0, too_long = 32;
+  for (; fits(too_long); too_long *= 2) {
+    if (too_long >= text.size()) return shown;
+    fitting = too_long;
+  }
+  too_long = std::min(too_long, text.size());
+  while (too_long - fitting > 1) {
+    const std::size_t middle = fitting + (too_long - fitting) / 2;
+    (fits(middle) ? fitting : too_long) = middle;
+  }
+  fits(fitting);
+  return shown;
+}
+
 void draw_text(HDC dc, HFONT font, std::wstring_view text, RECT rect, COLORREF color, UINT format,
                Mnemonic mnemonic) {
   SelectScope select(dc, font);

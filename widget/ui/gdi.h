@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "config/color.h"
@@ -133,6 +134,9 @@ SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_w
 // DT_RTLREADING when the first strongly directional character of `text` is right to left (Hebrew,
 // Arabic), as the Unicode bidirectional algorithm takes a paragraph's direction; otherwise 0.
 UINT reading_order(std::wstring_view text);
+// `text` as it shows in at most `max_lines` lines no wider than `wrap_width`: all of it, or as much
+// as fits with an ellipsis at the end of its last line.
+std::wstring fit_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width, int max_lines);
 // What a '&' in drawn text does: nothing, or it marks the mnemonic, underlined or not.
 enum class Mnemonic { none, underlined, hidden };
 // Draws `text` in `rect` on a transparent background with DrawText's `format`.

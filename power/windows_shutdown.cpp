@@ -1,0 +1,36 @@
+#include "power/windows_shutdown.h"
+
+#include "config/unicode.h"
+
+namespace marquell {
+
+bool refuses_end_session(const EndSessionQuery& query, bool guard_in_force, bool own_command_running) {
+  return guard_in_force && !own_command_running && query.is_shutdown_or_restart();
+}
+
+std::string windows_shutdown_reason(const Language& language, const MachineConfig& config) {
+  const bool with_purpose = config.purpose != DEFAULT_PURPOSE;
+  const std::string text =
+      format_text(language, with_purpose ? TextId::windows_shutdown_reason : TextId::windows_shutdown_reason_plain,
+                  {{"name", config.display_name}, {"role", config.role}, {"purpose", config.purpose}});
+  // Windows shows one line: line breaks and other control characters become spaces.
+  const bool cut = utf16_length(text) > MAX_BLOCK_REASON_UNITS;
+  const std::size_t room = cut ? MAX_BLOCK_REASON_UNITS - 1 : MAX_BLOCK_REASON_UNITS;  // "…" takes one
+  std::string reason;
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = next_code_point(text, at);
+    units += c > 0xFFFF ? 2 : 1;
+    if (units > room) break;
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      reason += ' ';
+    } else {
+      append_utf8(reason, c);
+    }
+  }
+  if (!cut) return reason;
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  return reason + "\xE2\x80\xA6";
+}
+
+}  // namespace marquell
