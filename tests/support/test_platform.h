@@ -60,7 +60,6 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::uint32_t> accent_value;
   bool high_contrast_on = false;
   std::string executable = "C:\\Program Files\\Marquell\\marquell.exe";
-  std::optional<std::string> ansi_encoding;
   // Values of other types than those the registry map holds, by their type ("REG_QWORD").
   std::map<std::tuple<RegistryHive, std::string, std::string>, std::string> other_registry_types;
   std::string user = "WS-01\\anna";
