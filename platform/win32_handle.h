@@ -20,4 +20,13 @@ using UniqueFile = UniqueResource<InvalidHandleTraits<CloseHandle>>;
 
 using UniqueKernelHandle = UniqueResource<NullHandleTraits<HANDLE, CloseHandle>>;
 
+using UniqueModule = UniqueResource<NullHandleTraits<HMODULE, FreeLibrary>>;
+
+// The exported function `name` of a loaded DLL, as the type it is declared with; null without it.
+template <typename Function>
+Function module_function(const UniqueModule& module, const char* name) {
+  if (!module) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module.get(), name)));
+}
+
 }  // namespace marquell

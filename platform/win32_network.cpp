@@ -12,14 +12,6 @@
 namespace marquell {
 namespace {
 
-using UniqueModule = UniqueResource<NullHandleTraits<HMODULE, FreeLibrary>>;
-
-template <typename Function>
-Function module_function(const UniqueModule& module, const char* name) {
-  if (!module) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module.get(), name)));
-}
-
 // NotifyAddrChange signals an event of ours: the change reaches the event loop's own wait, and no
 // callback runs on another thread.
 class Win32NetworkAddresses final : public NetworkAddresses {

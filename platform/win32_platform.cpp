@@ -14,15 +14,6 @@
 namespace marquell {
 namespace {
 
-using UniqueModule = UniqueResource<NullHandleTraits<HMODULE, FreeLibrary>>;
-
-// The exported function `name` of a loaded DLL, as the type it is declared with; null without it.
-template <typename Function>
-Function module_function(const UniqueModule& module, const char* name) {
-  if (!module) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module.get(), name)));
-}
-
 class Win32Process final : public StartedProcess {
  public:
   explicit Win32Process(HANDLE process) : process_(process) {}
