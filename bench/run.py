@@ -340,6 +340,9 @@ def main():
     display = Display()
 
     for target in targets:
+        # The prefix's set-up leaves a server that ends a few seconds after its last client; one that
+        # stays for the whole run can only be started once that one has gone.
+        subprocess.run(["wineserver", "-w"], env=target.env(), check=True)
         subprocess.run(["wineserver", "-p"], env=target.env(), check=True)
     # The traced start is also the warm-up: the widget's first start writes its file.
     loaded = {target.name: loaded_at_start(target, display, scratch) for target in targets}

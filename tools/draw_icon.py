@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws Marquell's icon, the cut-corner plaque in cyan on transparency, and writes it as a
-Windows .ico: 32-bit bitmaps at 16, 20, 24, 32 and 48 pixels and a PNG at 256.
+Windows .ico: 32-bit bitmaps at 16 and 32 pixels and PNGs at 20, 24, 48 and 256.
 
     draw_icon.py marquell.ico [--png picture.png]
 
@@ -13,7 +13,9 @@ import struct
 import zlib
 
 SIZES = (16, 20, 24, 32, 48, 256)
-PNG_FROM = 256  # sizes from here on are stored as PNG, smaller ones as bitmaps
+# The sizes the widget's window loads at 100 % scale stay bitmaps, which need no decoding at
+# start; the others are PNG, which Windows reads in icons since Vista, at a tenth of the bytes.
+BITMAP_SIZES = (16, 32)
 CYAN = (0x00, 0xFF, 0xFF)
 FACE = (0x10, 0x13, 0x17)
 SAMPLES = 4  # per pixel and axis, for smooth edges
@@ -118,7 +120,7 @@ def main():
     parser.add_argument("--png")
     arguments = parser.parse_args()
     drawn = {s: draw(s) for s in SIZES}
-    images = {s: png(rows) if s >= PNG_FROM else bitmap(rows) for s, rows in drawn.items()}
+    images = {s: bitmap(rows) if s in BITMAP_SIZES else png(rows) for s, rows in drawn.items()}
     with open(arguments.ico, "wb") as file:
         file.write(icon(images))
     if arguments.png:
