@@ -16,7 +16,7 @@ int run_first_logon(Platform& platform) {
   return apply_recorded_start_at_first_logon(platform) ? EXIT_DONE : EXIT_FAILED;
 }
 
-int run_remove_startup(Platform& platform, const std::function<int()>& end_widget) {
+int run_remove_startup(Platform& platform, const Callback<int()>& end_widget) {
   if (!settings_file_readable(platform)) return EXIT_FAILED;
   // The widget goes first, so it cannot put the launcher back while it ends. Its end can take a
   // while, and the file may be held by then.

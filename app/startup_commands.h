@@ -3,7 +3,7 @@
 // command line runs them. While another program holds the configuration file without sharing (or
 // access to it is denied), what the file records is unknown: both then change nothing and fail.
 
-#include <functional>
+#include "platform/callback.h"
 
 #include "platform/platform.h"
 
@@ -17,6 +17,6 @@ int run_first_logon(Platform& platform);
 
 // --remove-startup: `end_widget` ends the running widget as --quit does and gives --quit's status,
 // which is the result unless the launcher or the file could not be changed.
-int run_remove_startup(Platform& platform, const std::function<int()>& end_widget);
+int run_remove_startup(Platform& platform, const Callback<int()>& end_widget);
 
 }  // namespace marquell

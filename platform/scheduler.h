@@ -4,7 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
+#include "platform/callback.h"
 
 #include "platform/platform.h"
 
@@ -18,10 +18,10 @@ class Scheduler {
   virtual ~Scheduler() = default;
   // Runs `task` once from the event loop, `delay` from now; a delay of zero or less runs it as soon
   // as the loop is free, never within this call.
-  virtual TimerId schedule(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  virtual TimerId schedule(std::chrono::milliseconds delay, Callback<void()> task) = 0;
   // Runs `task` once, when `handle` is signalled (a process has ended, say). It is cancelled like a
   // timer; the handle must stay open until then.
-  virtual TimerId when_signalled(WaitHandle handle, std::function<void()> task) = 0;
+  virtual TimerId when_signalled(WaitHandle handle, Callback<void()> task) = 0;
   // A timer or wait that already ran or was cancelled is ignored.
   virtual void cancel(TimerId timer) = 0;
   virtual Clock::time_point now() const = 0;

@@ -2,8 +2,8 @@
 
 namespace marquell {
 
-Countdown::Countdown(Scheduler& scheduler, std::function<void(std::int64_t)> show,
-                     std::function<void(PowerAction)> fire)
+Countdown::Countdown(Scheduler& scheduler, Callback<void(std::int64_t)> show,
+                     Callback<void(PowerAction)> fire)
     : scheduler_(scheduler), show_(std::move(show)), fire_(std::move(fire)) {}
 
 Countdown::~Countdown() { cancel_timer(); }

@@ -4,7 +4,7 @@
 // At zero, or when fired early, it fires once and shows nothing more.
 
 #include <cstdint>
-#include <functional>
+#include "platform/callback.h"
 #include <optional>
 
 #include "platform/scheduler.h"
@@ -19,8 +19,8 @@ class Countdown {
   enum class State { idle, counting, fired };
 
   // `show` receives each count as it falls due; `fire` runs with the action, once per start.
-  Countdown(Scheduler& scheduler, std::function<void(std::int64_t seconds)> show,
-            std::function<void(PowerAction action)> fire);
+  Countdown(Scheduler& scheduler, Callback<void(std::int64_t seconds)> show,
+            Callback<void(PowerAction action)> fire);
   ~Countdown();
   Countdown(const Countdown&) = delete;
   Countdown& operator=(const Countdown&) = delete;
@@ -41,8 +41,8 @@ class Countdown {
   void cancel_timer();
 
   Scheduler& scheduler_;
-  std::function<void(std::int64_t)> show_;
-  std::function<void(PowerAction)> fire_;
+  Callback<void(std::int64_t)> show_;
+  Callback<void(PowerAction)> fire_;
   State state_ = State::idle;
   PowerAction action_ = PowerAction::shutdown;
   std::int64_t seconds_ = 0;

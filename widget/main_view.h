@@ -2,7 +2,7 @@
 // The plaque: the machine's name and role on a dark cut-corner face, the Shutdown and Restart
 // buttons, the start toggle and the Settings button.
 
-#include <functional>
+#include "platform/callback.h"
 #include <memory>
 #include <string>
 
@@ -26,8 +26,8 @@ struct MainViewContent {
 };
 
 struct MainViewActions {
-  std::function<void(PowerAction)> power;
-  std::function<void()> toggle_startup, open_settings;
+  Callback<void(PowerAction)> power;
+  Callback<void()> toggle_startup, open_settings;
 };
 
 class MainView final : public View {
@@ -57,7 +57,7 @@ class MainView final : public View {
   int dpi_;
   const Language& language_;
   MainViewContent content_;
-  std::function<void(PowerAction)> power_;
+  Callback<void(PowerAction)> power_;
   PlaqueColors colors_;
   ui::UniqueFont name_font_, role_font_, button_font_, settings_font_, address_font_;
   std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;

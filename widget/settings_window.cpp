@@ -25,7 +25,7 @@ void set_text_inset(const ui::TextEntry& entry, int dpi) {
 
 SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work_area, int dpi,
                                const Language& language, const SettingsValues& values, const Contrast& contrast,
-                               std::function<void()> cancel, std::function<void()> save)
+                               Callback<void()> cancel, Callback<void()> save)
     : owner_(owner), dpi_(dpi), language_(language), initial_(values), colors_(settings_colors(contrast)),
       fonts_(make_fonts(dpi)) {
   ui::WindowArguments arguments{L"MarquellSettings"};
@@ -70,8 +70,8 @@ SettingsWindow::Fonts SettingsWindow::make_fonts(int dpi) {
   return {ui::create_font(9, false, dpi), ui::create_font(9, true, dpi), ui::create_font(8, true, dpi)};
 }
 
-void SettingsWindow::make_controls(const SettingsValues& values, std::function<void()> cancel,
-                                   std::function<void()> save) {
+void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()> cancel,
+                                   Callback<void()> save) {
   // Each label is made just before its control: a screen reader names a control by the label
   // before it in the window order, and a label's mnemonic moves the focus to the control after it.
   add_value_row(TextId::machine_name, values.display_name);

@@ -2,7 +2,7 @@
 // "Machine Widget Settings": an ordinary window owned by the widget, so it goes whenever the
 // widget's content is torn down. Its values are read once when it opens; Save takes them back.
 
-#include <functional>
+#include "platform/callback.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +31,7 @@ class SettingsWindow final : public ui::Window {
   // Opens next to `owner`, the plaque, inside `work_area`, its monitor's.
   SettingsWindow(ui::WindowKey key, HWND owner, const ScreenRect& work_area, int dpi, const Language& language,
                  const SettingsValues& values,
-                 const Contrast& contrast, std::function<void()> cancel, std::function<void()> save);
+                 const Contrast& contrast, Callback<void()> cancel, Callback<void()> save);
 
   // What the controls hold now.
   SettingsValues values() const;
@@ -74,7 +74,7 @@ class SettingsWindow final : public ui::Window {
 
   static Fonts make_fonts(int dpi);
   // The controls, in the order Tab and a screen reader go through them.
-  void make_controls(const SettingsValues& values, std::function<void()> cancel, std::function<void()> save);
+  void make_controls(const SettingsValues& values, Callback<void()> cancel, Callback<void()> save);
   void add_value_row(TextId label, const std::wstring& value);
   // The entry, or nullptr when the field is set by policy.
   ui::TextEntry* add_entry_row(TextId label, const std::wstring& value, int characters, bool managed);

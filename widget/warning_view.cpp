@@ -17,8 +17,8 @@ constexpr int TITLE_LINES = 2, NAME_LINES = 2, ROLE_LINES = 3, PURPOSE_LINES = 4
 }  // namespace
 
 WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, WarningViewContent content,
-                         const Contrast& contrast, std::function<void()> abort, std::function<void()> confirm,
-                         std::function<void()> typed)
+                         const Contrast& contrast, Callback<void()> abort, Callback<void()> confirm,
+                         Callback<void()> typed)
     : parent_(parent.hwnd()), dpi_(dpi), max_height_(content.max_height), language_(language),
       colors_(warning_colors(ui::color_ref(content.accent), contrast)),
       action_(content.action),

@@ -2,7 +2,7 @@
 // The red power warning: it names the machine and the action, shows the count, and carries
 // ABORT and CONFIRM; beside them whatever else the user must know before the machine goes down.
 
-#include <functional>
+#include "platform/callback.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +37,8 @@ class WarningView final : public View {
  public:
   // `typed` runs at each change of the guard's entry.
   WarningView(ui::Window& parent, int dpi, const Language& language, WarningViewContent content,
-              const Contrast& contrast, std::function<void()> abort, std::function<void()> confirm,
-              std::function<void()> typed);
+              const Contrast& contrast, Callback<void()> abort, Callback<void()> confirm,
+              Callback<void()> typed);
 
   SIZE size() const override { return size_; }
   void paint(HDC dc) const override;

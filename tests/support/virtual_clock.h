@@ -14,12 +14,12 @@ class VirtualClock final : public Scheduler {
  public:
   std::chrono::milliseconds lateness{0};
 
-  TimerId schedule(std::chrono::milliseconds delay, std::function<void()> task) override {
+  TimerId schedule(std::chrono::milliseconds delay, Callback<void()> task) override {
     const auto due = now_ + std::max(delay, std::chrono::milliseconds(0)) + lateness;
     timers_.push_back({due, next_id_, std::move(task)});
     return next_id_++;
   }
-  TimerId when_signalled(WaitHandle handle, std::function<void()> task) override {
+  TimerId when_signalled(WaitHandle handle, Callback<void()> task) override {
     waits_.push_back({handle, next_id_, std::move(task)});
     return next_id_++;
   }
@@ -30,7 +30,7 @@ class VirtualClock final : public Scheduler {
 
   // Runs the tasks waiting on `handle`, as the event loop does when it is signalled.
   void signal(WaitHandle handle) {
-    std::vector<std::function<void()>> tasks;
+    std::vector<Callback<void()>> tasks;
     std::vector<Wait> waiting;
     for (Wait& wait : waits_) {
       if (wait.handle == handle) {
@@ -76,12 +76,12 @@ class VirtualClock final : public Scheduler {
   struct Timer {
     Clock::time_point due;
     TimerId id;
-    std::function<void()> task;
+    Callback<void()> task;
   };
   struct Wait {
     WaitHandle handle;
     TimerId id;
-    std::function<void()> task;
+    Callback<void()> task;
   };
   Clock::time_point now_{};
   TimerId next_id_ = 1;

@@ -15,7 +15,7 @@ constexpr long ASSERTIVE = 2;
 // facts; children, location, navigation, focus and the rest from the system's standard object.
 class AccessibleObject final : public IAccessible {
  public:
-  AccessibleObject(UniqueCom<IAccessible> standard, const std::function<AccessibleFacts()>* describe)
+  AccessibleObject(UniqueCom<IAccessible> standard, const Callback<AccessibleFacts()>* describe)
       : standard_(std::move(standard)), describe_(describe) {}
 
   // The owner is going: every later question is answered as for a vanished object.
@@ -152,7 +152,7 @@ class AccessibleObject final : public IAccessible {
 
   ULONG references_ = 1;
   UniqueCom<IAccessible> standard_;
-  const std::function<AccessibleFacts()>* describe_;
+  const Callback<AccessibleFacts()>* describe_;
 };
 
 ComApartment::ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -161,7 +161,7 @@ ComApartment::~ComApartment() {
   if (initialized_) CoUninitialize();
 }
 
-Accessible::Accessible(HWND window, std::function<AccessibleFacts()> describe)
+Accessible::Accessible(HWND window, Callback<AccessibleFacts()> describe)
     : window_(window), describe_(std::move(describe)) {}
 
 Accessible::~Accessible() {

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <oleacc.h>
 
-#include <functional>
+#include "platform/callback.h"
 #include <optional>
 #include <string>
 
@@ -45,7 +45,7 @@ class AccessibleObject;
 // is gone; the window's messages must stop reaching `answer` before then.
 class Accessible {
  public:
-  Accessible(HWND window, std::function<AccessibleFacts()> describe);
+  Accessible(HWND window, Callback<AccessibleFacts()> describe);
   ~Accessible();
   Accessible(const Accessible&) = delete;
   Accessible& operator=(const Accessible&) = delete;
@@ -64,7 +64,7 @@ class Accessible {
   void join_apartment();
 
   HWND window_;
-  std::function<AccessibleFacts()> describe_;
+  Callback<AccessibleFacts()> describe_;
   std::optional<ComApartment> apartment_;  // outlives the objects below
   UniqueCom<AccessibleObject> object_;  // created at the first question
   UniqueCom<IAccPropServices> annotations_;  // holds the live-region mark from the first announcement

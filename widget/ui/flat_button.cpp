@@ -6,7 +6,7 @@
 namespace marquell::ui {
 
 FlatButton::FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look,
-                       std::function<void()> on_press)
+                       Callback<void()> on_press)
     : Control(parent), text_(std::move(text)), font_(font), look_(look), on_press_(std::move(on_press)) {
   create(L"BUTTON", text_.c_str(), WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, id, font_);
   take_own_messages();

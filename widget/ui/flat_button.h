@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include <functional>
+#include "platform/callback.h"
 #include <optional>
 #include <string>
 
@@ -39,7 +39,7 @@ class FlatButton : public Control {
   // `font` must outlive the button, and `parent`, which keeps it, too. `on_press` runs from the
   // message loop, after the click.
   FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look,
-             std::function<void()> on_press);
+             Callback<void()> on_press);
 
   // The text's extent plus the padding, measured on `dc`: any DC of the screen, so that a layout
   // measures every control on the one DC it holds.
@@ -79,7 +79,7 @@ class FlatButton : public Control {
   ButtonLook look_;
   COLORREF ring_color_ = 0;
   int ring_width_ = 0;
-  std::function<void()> on_press_;
+  Callback<void()> on_press_;
 };
 
 // A check box drawn by us, so that its box takes the panel's colour: a square with a tick when

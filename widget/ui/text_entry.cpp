@@ -3,7 +3,7 @@
 namespace marquell::ui {
 
 TextEntry::TextEntry(Window& parent, int id, const std::wstring& text, HFONT font, const EntryLook& look,
-                     EntryStyle style, std::function<void()> on_change)
+                     EntryStyle style, Callback<void()> on_change)
     : Control(parent), look_(look), brush_(CreateSolidBrush(look.background)), on_change_(std::move(on_change)) {
   const DWORD border = style.bordered ? WS_BORDER : 0;
   const DWORD alignment = style.centered ? ES_CENTER : ES_LEFT;

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <functional>
+#include "platform/callback.h"
 #include <string>
 
 #include "widget/ui/control.h"
@@ -32,7 +32,7 @@ class TextEntry final : public Control {
   // `font` must outlive the entry. `on_change` runs after each change, also one made by set_text.
   // `parent`, which keeps the entry, must outlive it.
   TextEntry(Window& parent, int id, const std::wstring& text, HFONT font, const EntryLook& look, EntryStyle style,
-            std::function<void()> on_change);
+            Callback<void()> on_change);
 
   std::wstring text() const;
   void set_text(const std::wstring& text);
@@ -44,7 +44,7 @@ class TextEntry final : public Control {
 
   EntryLook look_;
   UniqueBrush brush_;
-  std::function<void()> on_change_;
+  Callback<void()> on_change_;
 };
 
 }  // namespace marquell::ui

@@ -7,7 +7,7 @@ namespace {
 
 template <typename Entries>
 auto find_entry(Entries& entries, Scheduler::TimerId id) {
-  return std::find_if(entries.begin(), entries.end(), [id](const auto& entry) { return entry.first == id; });
+  return std::find_if(entries.begin(), entries.end(), [id](const auto& entry) { return entry.id == id; });
 }
 
 }  // namespace
@@ -30,25 +30,29 @@ TimerScheduler::TimerScheduler(WindowKey, WaitList& waits) : waits_(waits), coun
 }
 
 TimerScheduler::~TimerScheduler() {
-  for (const auto& [id, task] : tasks_) KillTimer(hwnd(), static_cast<UINT_PTR>(id));
-  for (const auto& [id, wait] : signal_waits_) waits_.remove(wait);
+  for (const Timer& timer : tasks_) KillTimer(hwnd(), static_cast<UINT_PTR>(timer.id));
+  for (const SignalWait& entry : signal_waits_) waits_.remove(entry.wait);
 }
 
-Scheduler::TimerId TimerScheduler::schedule(std::chrono::milliseconds delay, std::function<void()> task) {
+Scheduler::TimerId TimerScheduler::schedule(std::chrono::milliseconds delay, Callback<void()> task) {
   const TimerId id = next_id_++;
-  tasks_.emplace_back(id, std::move(task));
+  tasks_.push_back({id, std::move(task)});
   // SetTimer takes nothing shorter: an overdue or zero delay waits these 10 ms.
   const auto milliseconds = delay.count() < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delay.count();
   SetTimer(hwnd(), static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
   return id;
 }
 
-Scheduler::TimerId TimerScheduler::when_signalled(WaitHandle handle, std::function<void()> task) {
+Scheduler::TimerId TimerScheduler::when_signalled(WaitHandle handle, Callback<void()> task) {
   const TimerId id = next_id_++;
-  signal_waits_.emplace_back(id, waits_.add(static_cast<HANDLE>(handle), [this, id, task = std::move(task)] {
+  const WaitList::Id wait = waits_.add(static_cast<HANDLE>(handle), [this, id] {
+    const auto found = find_entry(signal_waits_, id);
+    if (found == signal_waits_.end()) return;
+    const Callback<void()> task = found->task;
     cancel(id);  // once: the handle may stay signalled
     task();
-  }));
+  });
+  signal_waits_.push_back({id, wait, std::move(task)});
   return id;
 }
 
@@ -69,7 +73,7 @@ void TimerScheduler::cancel(TimerId timer) {
     KillTimer(hwnd(), static_cast<UINT_PTR>(timer));
   }
   if (const auto found = find_entry(signal_waits_, timer); found != signal_waits_.end()) {
-    waits_.remove(found->second);
+    waits_.remove(found->wait);
     signal_waits_.erase(found);
   }
 }
@@ -81,7 +85,7 @@ LRESULT TimerScheduler::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       KillTimer(hwnd(), wparam);
       const auto found = find_entry(tasks_, static_cast<TimerId>(wparam));
       if (found == tasks_.end()) return 0;
-      const auto task = std::move(found->second);
+      const Callback<void()> task = found->task;
       tasks_.erase(found);
       task();
       return 0;

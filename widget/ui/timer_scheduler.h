@@ -2,7 +2,6 @@
 // The event loop's one-shot timers and waits: Win32 timers on a message-only window, and handles
 // on the loop's wait list.
 
-#include <utility>
 #include <vector>
 
 #include "platform/scheduler.h"
@@ -18,8 +17,8 @@ class TimerScheduler final : public Scheduler, private Window {
   ~TimerScheduler() override;
   using Window::hwnd;
 
-  TimerId schedule(std::chrono::milliseconds delay, std::function<void()> task) override;
-  TimerId when_signalled(WaitHandle handle, std::function<void()> task) override;
+  TimerId schedule(std::chrono::milliseconds delay, Callback<void()> task) override;
+  TimerId when_signalled(WaitHandle handle, Callback<void()> task) override;
   void cancel(TimerId timer) override;
   Clock::time_point now() const override;
 
@@ -30,8 +29,17 @@ class TimerScheduler final : public Scheduler, private Window {
   const LONGLONG counter_frequency_;  // fixed at boot
   TimerId next_id_ = 1;
   // A few entries at most: a vector is smaller code than a map.
-  std::vector<std::pair<TimerId, std::function<void()>>> tasks_;
-  std::vector<std::pair<TimerId, WaitList::Id>> signal_waits_;
+  struct Timer {
+    TimerId id;
+    Callback<void()> task;
+  };
+  struct SignalWait {
+    TimerId id;
+    WaitList::Id wait;
+    Callback<void()> task;
+  };
+  std::vector<Timer> tasks_;
+  std::vector<SignalWait> signal_waits_;
 };
 
 }  // namespace marquell::ui

@@ -4,7 +4,7 @@
 
 namespace marquell::ui {
 
-WaitList::Id WaitList::add(HANDLE handle, std::function<void()> signalled) {
+WaitList::Id WaitList::add(HANDLE handle, Callback<void()> signalled) {
   entries_.push_back({next_id_, handle, std::move(signalled)});
   return next_id_++;
 }
@@ -29,7 +29,7 @@ void WaitList::wait(DWORD timeout_ms) {
   const Id signalled = ids[result - WAIT_OBJECT_0];
   const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == signalled; });
   if (found == entries_.end()) return;
-  const std::function<void()> callback = found->signalled;  // the callback may remove its entry
+  const Callback<void()> callback = found->signalled;  // the callback may remove its entry
   callback();
 }
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
+#include "platform/callback.h"
 #include <vector>
 
 namespace marquell::ui {
@@ -16,7 +16,7 @@ class WaitList {
 
   // `signalled` runs from the loop each time it finds `handle` signalled. The handle stays the
   // caller's, who removes it before closing it.
-  Id add(HANDLE handle, std::function<void()> signalled);
+  Id add(HANDLE handle, Callback<void()> signalled);
   // An id already removed is ignored; a callback may remove its own entry.
   void remove(Id id);
 
@@ -28,7 +28,7 @@ class WaitList {
   struct Entry {
     Id id;
     HANDLE handle;
-    std::function<void()> signalled;
+    Callback<void()> signalled;
   };
   Id next_id_ = 1;
   std::vector<Entry> entries_;

@@ -19,13 +19,13 @@ Window::~Window() {
   }
 }
 
-void Window::post(std::function<void()> task) {
+void Window::post(Callback<void()> task) {
   posted_.push_back(std::move(task));
   PostMessageW(hwnd(), WM_APP_RUN_POSTED, 0, 0);
 }
 
 void Window::run_posted_tasks() {
-  std::vector<std::function<void()>> tasks;
+  std::vector<Callback<void()>> tasks;
   tasks.swap(posted_);
   for (auto& task : tasks) task();
 }
@@ -138,7 +138,7 @@ LRESULT CALLBACK Window::procedure(HWND window, UINT message, WPARAM wparam, LPA
   return self->on_message(message, wparam, lparam);
 }
 
-int run_message_loop(HWND root, WaitList& waits, const std::function<void()>& on_escape) {
+int run_message_loop(HWND root, WaitList& waits, const Callback<void()>& on_escape) {
   while (true) {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

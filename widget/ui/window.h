@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include <functional>
+#include "platform/callback.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +68,7 @@ class Window {
 
   // Runs `task` from the message loop, after the current message; for work that may destroy the
   // window whose procedure is running.
-  void post(std::function<void()> task);
+  void post(Callback<void()> task);
 
  protected:
   bool create(const WindowArguments& arguments);
@@ -89,7 +89,7 @@ class Window {
 
   UniqueWindow window_;
   UniqueBrush background_;
-  std::vector<std::function<void()>> posted_;
+  std::vector<Callback<void()>> posted_;
   std::vector<Control*> controls_;
 };
 
@@ -97,6 +97,6 @@ class Window {
 // dispatch. `on_escape` runs for keys in `root`'s own tree; Enter is swallowed in every window.
 // Tab moves between the controls of whichever window has the focus. Between messages the loop
 // waits for the handles in `waits` too.
-int run_message_loop(HWND root, WaitList& waits, const std::function<void()>& on_escape);
+int run_message_loop(HWND root, WaitList& waits, const Callback<void()>& on_escape);
 
 }  // namespace marquell::ui
