@@ -149,11 +149,14 @@ using UniqueFind = UniqueResource<InvalidHandleTraits<FindClose>>;
 // Calls `fill(buffer, size)` with growing buffers until the answer fits.
 template <typename Fill>
 std::wstring read_growing(Fill fill) {
-  std::vector<wchar_t> buffer(MAX_PATH);
+  std::wstring buffer(MAX_PATH, L'\0');
   while (true) {
     const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return L"";
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
     buffer.resize(buffer.size() * 2 > length + 1 ? buffer.size() * 2 : length + 1);
   }
 }

@@ -48,14 +48,14 @@ std::vector<UniqueKernelHandle> processes_of(const std::wstring& image) {
 // Whether every process ended before `deadline` (GetTickCount64's).
 bool wait_for_all(const std::vector<UniqueKernelHandle>& processes, ULONGLONG deadline) {
   for (std::size_t first = 0; first < processes.size(); first += MAXIMUM_WAIT_OBJECTS) {
-    std::vector<HANDLE> handles;
-    for (std::size_t i = first; i < processes.size() && handles.size() < MAXIMUM_WAIT_OBJECTS; ++i) {
-      handles.push_back(processes[i].get());
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    DWORD count = 0;
+    for (std::size_t i = first; i < processes.size() && count < MAXIMUM_WAIT_OBJECTS; ++i) {
+      handles[count++] = processes[i].get();
     }
     const ULONGLONG now = GetTickCount64();
     const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
-    if (WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, left) >=
-        WAIT_OBJECT_0 + handles.size()) {
+    if (WaitForMultipleObjects(count, handles, TRUE, left) >= WAIT_OBJECT_0 + count) {
       return false;
     }
   }

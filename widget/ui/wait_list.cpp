@@ -14,17 +14,16 @@ void WaitList::remove(Id id) {
 }
 
 void WaitList::wait(DWORD timeout_ms) {
-  std::vector<HANDLE> handles;
-  std::vector<Id> ids;
   // One slot of MAXIMUM_WAIT_OBJECTS is the message queue's.
+  HANDLE handles[MAXIMUM_WAIT_OBJECTS - 1];
+  Id ids[MAXIMUM_WAIT_OBJECTS - 1];
+  DWORD count = 0;
   for (const Entry& entry : entries_) {
-    if (handles.size() + 1 == MAXIMUM_WAIT_OBJECTS) break;
-    handles.push_back(entry.handle);
-    ids.push_back(entry.id);
+    if (count == std::size(handles)) break;
+    handles[count] = entry.handle;
+    ids[count++] = entry.id;
   }
-  const DWORD count = static_cast<DWORD>(handles.size());
-  const DWORD result =
-      MsgWaitForMultipleObjectsEx(count, handles.data(), timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  const DWORD result = MsgWaitForMultipleObjectsEx(count, handles, timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (result >= WAIT_OBJECT_0 + count) return;
   const Id signalled = ids[result - WAIT_OBJECT_0];
   const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == signalled; });
