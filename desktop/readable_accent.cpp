@@ -1,29 +1,21 @@
 #include "desktop/readable_accent.h"
 
-#include <array>
-
 namespace marquell {
 namespace {
 
-// t^2.4 for t in (0, 1] as t^2 times the root r of r^5 = t^2, by Newton's method from above: at
-// compile time, so the exe carries no floating-point library.
+// t^2.4 for t in (0, 1] as t^2 times the root r of r^5 = t^2, by Newton's method from above: plain
+// arithmetic, so the exe carries no floating-point library.
 constexpr double power_2_4(double t) {
   double r = 1.0;
   for (int i = 0; i < 60; ++i) r = (4 * r + t * t / (r * r * r * r)) / 5;
   return t * t * r;
 }
 
-// Each channel's value as linear light, per sRGB.
-constexpr std::array<double, 256> LINEAR = [] {
-  std::array<double, 256> table{};
-  for (int channel = 0; channel < 256; ++channel) {
-    const double c = channel / 255.0;
-    table[channel] = c <= 0.04045 ? c / 12.92 : power_2_4((c + 0.055) / 1.055);
-  }
-  return table;
-}();
-
-double linear(std::uint8_t channel) { return LINEAR[channel]; }
+// A channel's value as linear light, per sRGB.
+double linear(std::uint8_t channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : power_2_4((c + 0.055) / 1.055);
+}
 
 std::uint8_t toward_white(std::uint8_t channel, int step) {
   return static_cast<std::uint8_t>(channel + ((255 - channel) * step + 127) / 255);
