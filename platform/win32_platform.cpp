@@ -336,9 +336,7 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
       if (auto value = read_registry_dword(*this, root, wide_key.c_str(), wide_name.c_str())) return *value;
       return std::nullopt;
     case RegistryType::binary:
-      if (auto bytes = read_registry_binary(*this, root, wide_key.c_str(), wide_name.c_str())) {
-        return RegistryBytes(bytes->begin(), bytes->end());
-      }
+      if (auto bytes = read_registry_binary(*this, root, wide_key.c_str(), wide_name.c_str())) return std::move(*bytes);
       return std::nullopt;
     case RegistryType::text:
       break;
