@@ -4,7 +4,6 @@
 // access to it is denied), what the file records is unknown: both then change nothing and fail.
 
 #include "platform/callback.h"
-
 #include "platform/platform.h"
 
 namespace marquell {

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include "platform/callback.h"
 
+#include "platform/callback.h"
 #include "platform/platform.h"
 
 namespace marquell {

@@ -4,9 +4,9 @@
 // At zero, or when fired early, it fires once and shows nothing more.
 
 #include <cstdint>
-#include "platform/callback.h"
 #include <optional>
 
+#include "platform/callback.h"
 #include "platform/scheduler.h"
 #include "power/power_action.h"
 

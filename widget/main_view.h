@@ -2,11 +2,11 @@
 // The plaque: the machine's name and role on a dark cut-corner face, the Shutdown and Restart
 // buttons, the start toggle and the Settings button.
 
-#include "platform/callback.h"
 #include <memory>
 #include <string>
 
 #include "desktop/accent.h"
+#include "platform/callback.h"
 #include "power/power_action.h"
 #include "widget/palette.h"
 #include "widget/ui/flat_button.h"

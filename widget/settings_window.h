@@ -2,13 +2,13 @@
 // "Machine Widget Settings": an ordinary window owned by the widget, so it goes whenever the
 // widget's content is torn down. Its values are read once when it opens; Save takes them back.
 
-#include "platform/callback.h"
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/policy.h"
 #include "layout/placement.h"
+#include "platform/callback.h"
 #include "text/texts.h"
 #include "widget/palette.h"
 #include "widget/ui/flat_button.h"

@@ -2,11 +2,11 @@
 // The red power warning: it names the machine and the action, shows the count, and carries
 // ABORT and CONFIRM; beside them whatever else the user must know before the machine goes down.
 
-#include "platform/callback.h"
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/callback.h"
 #include "power/power_action.h"
 #include "widget/palette.h"
 #include "widget/ui/flat_button.h"

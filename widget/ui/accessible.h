@@ -5,10 +5,10 @@
 #include <windows.h>
 #include <oleacc.h>
 
-#include "platform/callback.h"
 #include <optional>
 #include <string>
 
+#include "platform/callback.h"
 #include "platform/unique_resource.h"
 
 namespace marquell::ui {

@@ -6,10 +6,10 @@
 
 #include <windows.h>
 
-#include "platform/callback.h"
 #include <optional>
 #include <string>
 
+#include "platform/callback.h"
 #include "widget/ui/accessible.h"
 #include "widget/ui/control.h"
 #include "widget/ui/gdi.h"

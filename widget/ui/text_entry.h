@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "platform/callback.h"
 #include <string>
 
+#include "platform/callback.h"
 #include "widget/ui/control.h"
 #include "widget/ui/gdi.h"
 #include "widget/ui/window.h"

@@ -5,8 +5,9 @@
 #include <windows.h>
 
 #include <cstdint>
-#include "platform/callback.h"
 #include <vector>
+
+#include "platform/callback.h"
 
 namespace marquell::ui {
 

@@ -5,11 +5,11 @@
 
 #include <windows.h>
 
-#include "platform/callback.h"
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/callback.h"
 #include "widget/ui/gdi.h"
 #include "widget/ui/wait_list.h"
 
