@@ -21,6 +21,9 @@ bool RootWindow::make_transparent() {
 }
 
 void RootWindow::set_always_on_top(bool on_top) {
+  // No call for what already holds, as at every start without always-on-top.
+  const bool topmost = (GetWindowLongPtrW(hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (topmost == on_top) return;
   SetWindowPos(hwnd(), on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
