@@ -3,8 +3,8 @@
 namespace marquell {
 
 RootWindow::RootWindow(ui::WindowKey) {
+  // A tool window shows its icon nowhere (no taskbar button, not in Alt+Tab): none is loaded.
   ui::WindowArguments arguments{ROOT_WINDOW_CLASS};
-  arguments.application_icon = true;
   arguments.title = ROOT_WINDOW_TITLE;
   arguments.style = WS_POPUP | WS_CLIPCHILDREN;
   arguments.ex_style = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
