@@ -110,6 +110,8 @@ class Platform {
   // missing, as does everything on a system without a registry.
   virtual std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key,
                                                            std::string_view name, RegistryType type) const = 0;
+  // Whether `key` can be opened for reading; a key without values may read as missing.
+  virtual bool registry_key_exists(RegistryHive hive, std::string_view key) const = 0;
   // The type of the value `name` under `key` as the registry names it ("REG_SZ", "REG_BINARY"...);
   // none when there is no such value.
   virtual std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
@@ -191,6 +193,7 @@ class SystemPlatform : public Platform {
   std::optional<std::uint32_t> read_accent_color_value() const override;
   std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                                    RegistryType type) const override;
+  bool registry_key_exists(RegistryHive hive, std::string_view key) const override;
   std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                  std::string_view name) const override;
   bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,

@@ -73,6 +73,7 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive, s
                                                                  RegistryType) const {
   return std::nullopt;
 }
+bool SystemPlatform::registry_key_exists(RegistryHive, std::string_view) const { return false; }
 std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive, std::string_view,
                                                                std::string_view) const {
   return std::nullopt;

@@ -345,6 +345,13 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
   return std::nullopt;
 }
 
+bool SystemPlatform::registry_key_exists(RegistryHive hive, std::string_view key) const {
+  HKEY opened = nullptr;
+  const bool exists = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_QUERY_VALUE, &opened) == ERROR_SUCCESS;
+  const UniqueRegistryKey owned(opened);
+  return exists;
+}
+
 std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive, std::string_view key,
                                                                std::string_view name) const {
   static constexpr const char* NAMES[] = {"REG_NONE",  "REG_SZ",   "REG_EXPAND_SZ", "REG_BINARY",

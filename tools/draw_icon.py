@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws Marquell's icon, the cut-corner plaque in cyan on transparency, and writes it as a
-Windows .ico: 32-bit bitmaps at 16 and 32 pixels and PNGs at 20, 24, 48 and 256.
+Windows .ico: a PNG at each of 16, 20, 24, 32, 48 and 256 pixels.
 
     draw_icon.py marquell.ico [--png picture.png]
 
@@ -13,9 +13,6 @@ import struct
 import zlib
 
 SIZES = (16, 20, 24, 32, 48, 256)
-# The sizes the widget's window loads at 100 % scale stay bitmaps, which need no decoding at
-# start; the others are PNG, which Windows reads in icons since Vista, at a tenth of the bytes.
-BITMAP_SIZES = (16, 32)
 CYAN = (0x00, 0xFF, 0xFF)
 FACE = (0x10, 0x13, 0x17)
 SAMPLES = 4  # per pixel and axis, for smooth edges
@@ -86,22 +83,6 @@ def png(rows):
             + chunk(b"IEND", b""))
 
 
-def bitmap(rows):
-    """A BITMAPINFOHEADER, the BGRA pixels bottom row first, then the 1-bit mask of transparency."""
-    s = len(rows)
-    pixels = b"".join(bytes((b, g, r, a)) for row in reversed(rows) for (r, g, b, a) in row)
-    mask_stride = (s + 31) // 32 * 4
-    mask = b""
-    for row in reversed(rows):
-        bits = bytearray(mask_stride)
-        for x, pixel in enumerate(row):
-            if pixel[3] == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bytes(bits)
-    header = struct.pack("<IiiHHIIiiII", 40, s, 2 * s, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    return header + pixels + mask
-
-
 def icon(images):
     """The .ico file for {size: image bytes}."""
     directory = struct.pack("<HHH", 0, 1, len(images))
@@ -120,7 +101,7 @@ def main():
     parser.add_argument("--png")
     arguments = parser.parse_args()
     drawn = {s: draw(s) for s in SIZES}
-    images = {s: bitmap(rows) if s in BITMAP_SIZES else png(rows) for s, rows in drawn.items()}
+    images = {s: png(rows) for s, rows in drawn.items()}
     with open(arguments.ico, "wb") as file:
         file.write(icon(images))
     if arguments.png:

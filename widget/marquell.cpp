@@ -40,16 +40,20 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   build_main_view();
   position_window();
   ShowWindow(root_.hwnd(), SW_SHOWNOACTIVATE);
-  // Painted now, before the work that does not change what it shows: the leftover files and the
-  // first reload.
   UpdateWindow(root_.hwnd());
-  keeper_.start();
+  // What does not change the picture waits until the event loop has had it shown: the leftover
+  // files, and the first reload with its folder watches and the launcher's upkeep.
+  after_first_paint_ = scheduler_.schedule(std::chrono::milliseconds(0), [this] {
+    after_first_paint_.reset();
+    keeper_.start();
+  });
 }
 
 Marquell::~Marquell() {
   report_warning_end(WarningEnd::widget_ended);
   countdown_.stop();
   if (flash_job_) scheduler_.cancel(*flash_job_);
+  if (after_first_paint_) scheduler_.cancel(*after_first_paint_);
   stop_watching_network();
   root_.set_listener(nullptr);
   tear_down_views();

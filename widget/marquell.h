@@ -148,6 +148,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   std::unique_ptr<StartedProcess> power_command_;
   std::optional<Scheduler::TimerId> power_command_watch_;
   std::optional<Scheduler::TimerId> flash_job_;
+  std::optional<Scheduler::TimerId> after_first_paint_;
   int flash_steps_left_ = 0;
   POINT drag_start_{0, 0};
   // The monitors at the last display change, and the one the window was last placed on.

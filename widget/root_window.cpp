@@ -3,8 +3,8 @@
 namespace marquell {
 
 RootWindow::RootWindow(ui::WindowKey) {
+  // A tool window shows its icon nowhere (no taskbar button, not in Alt+Tab): none is loaded.
   ui::WindowArguments arguments{ROOT_WINDOW_CLASS};
-  arguments.application_icon = true;
   arguments.title = ROOT_WINDOW_TITLE;
   arguments.style = WS_POPUP | WS_CLIPCHILDREN;
   arguments.ex_style = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
@@ -21,6 +21,9 @@ bool RootWindow::make_transparent() {
 }
 
 void RootWindow::set_always_on_top(bool on_top) {
+  // No call for what already holds, as at every start without always-on-top.
+  const bool topmost = (GetWindowLongPtrW(hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (topmost == on_top) return;
   SetWindowPos(hwnd(), on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 

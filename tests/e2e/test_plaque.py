@@ -1,11 +1,15 @@
 """The plaque on screen: first start, placement, transparency, dragging, reloads, scaling."""
 
 import json
+import os
+import sys
 import time
 import unittest
 
-from harness import SAMPLE_FIRST_START, Session, wait_until
+from harness import SAMPLE_FIRST_START, TITLE, Session, wait_until
 from looks import ACCENT, COLOUR_KEY, FACE, PLAQUE_AT, PLAQUE_SIZE, SHUTDOWN
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+from x_screen import Display  # noqa: E402
 
 X, Y = PLAQUE_AT
 W, H = PLAQUE_SIZE[96]
@@ -27,6 +31,36 @@ class FirstStart(unittest.TestCase):
             self.assertEqual(shot.pixel(X + 3, Y + H // 2), ACCENT)  # outer outline, left edge
             self.assertEqual(shot.pixel(X + W // 2, Y + 6), ACCENT)  # top line
             self.assertEqual(shot.pixel(X + W // 2, Y + H - 14), FACE)
+
+    def test_the_first_picture_is_the_finished_plaque(self):
+        # A record unlike the defaults in what the plaque shows and in where it stands.
+        record = json.loads(SAMPLE_FIRST_START)
+        record.update(role="Build server", accent_mode="manual", accent="amber",
+                      custom_position={"enabled": True, "x": 400, "y": 300})
+        amber = 0xF59E0B
+        with Session(config=json.dumps(record), start_widget=False) as session:
+            screen = Display(session.env["DISPLAY"])
+            frames = []  # (where the window stands, the colours it shows), as fast as they can be read
+            try:
+                session.widget = session.run_in_profile("start", f'"{session.exe_windows_path}"')
+                deadline, seen = time.monotonic() + 60, None
+                while time.monotonic() < (seen + 3 if seen else deadline):
+                    box = screen.window(TITLE)
+                    if box:
+                        seen = seen or time.monotonic()
+                        frames.append((box, set(screen.pixels(box))))
+            finally:
+                screen.close()
+        self.assertTrue(frames, "the window did not show")
+        finished_box, finished = frames[-1]
+        self.assertEqual(finished_box, (400, 300, W, H))
+        self.assertIn(amber, finished)
+        # Any frame on the way may be unfinished, but shows nothing the finished plaque does not:
+        # no default accent or role, no colour key, and it never moves or changes size.
+        for number, (box, colours) in enumerate(frames):
+            self.assertEqual(box, finished_box, f"frame {number} of {len(frames)}")
+            extra = sorted(f"#{colour:06x}" for colour in colours - finished)
+            self.assertEqual(extra, [], f"frame {number} of {len(frames)}")
 
     def test_enter_does_nothing_and_escape_rebuilds(self):
         with Session() as session:

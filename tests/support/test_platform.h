@@ -2,6 +2,7 @@
 // The real operating system, but with an environment of the test's choosing and a scratch folder,
 // so no test touches the real user profile.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -101,6 +102,14 @@ class TestPlatform : public SystemPlatform {
     const auto found = registry.find({hive, std::string(key), std::string(name)});
     if (found == registry.end() || type_of(found->second) != type) return std::nullopt;
     return found->second;
+  }
+  bool registry_key_exists(RegistryHive hive, std::string_view key) const override {
+    const auto holds = [&](const auto& entry) {
+      const auto& [entry_hive, entry_key, name] = entry.first;
+      return entry_hive == hive && (entry_key == key || entry_key.starts_with(std::string(key) + "\\"));
+    };
+    return std::any_of(registry.begin(), registry.end(), holds) ||
+           std::any_of(other_registry_types.begin(), other_registry_types.end(), holds);
   }
   std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                  std::string_view name) const override {

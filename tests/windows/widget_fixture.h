@@ -166,6 +166,7 @@ class MarquellTest : public ::testing::Test {
 
   Marquell& start() {
     widget = std::make_unique<Marquell>(root, platform, clock, events);
+    clock.advance(std::chrono::milliseconds(0));  // the work that waits for the first picture
     return *widget;
   }
   std::string config_file() const { return locate_config(platform).file; }

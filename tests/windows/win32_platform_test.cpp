@@ -297,7 +297,10 @@ TEST(Win32Platform, WritesAndDeletesRegistryValuesOfEachType) {
   };
   const std::string text = "\"C:\\Users\\J\xC3\xBCrgen \xE6\x97\xA5\\marquell.exe\"";
   constexpr auto KEPT = RegistryLifetime::kept;
+  EXPECT_FALSE(platform.registry_key_exists(RegistryHive::current_user, KEY));
   ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Text", text, KEPT));  // the key is made
+  EXPECT_TRUE(platform.registry_key_exists(RegistryHive::current_user, KEY));
+  EXPECT_FALSE(platform.registry_key_exists(RegistryHive::local_machine, KEY));
   ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Number", 7u, KEPT));
   const RegistryBytes bytes{0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
   ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Bytes", bytes, KEPT));

@@ -36,6 +36,13 @@ std::optional<LRESULT> FlatButton::on_own_message(UINT message, WPARAM wparam, L
     case WM_GETOBJECT:
       if (!accessible_) break;
       return accessible_->answer(wparam, lparam);
+    case WM_ERASEBKGND: {
+      // The button's own face until it is drawn, never the system's button colour.
+      RECT area{};
+      GetClientRect(hwnd(), &area);
+      fill_rect(reinterpret_cast<HDC>(wparam), area, look_.background);
+      return 1;
+    }
     case BM_GETCHECK:
       if (check_state_) return *check_state_ ? BST_CHECKED : BST_UNCHECKED;
       break;
