@@ -12,29 +12,6 @@
 namespace marquell {
 namespace {
 
-// The record's keys whose value the policy stands in for, as apply_policies sets them.
-bool policy_sets_key(Policy policy, std::string_view key) {
-  switch (policy) {
-    case Policy::role:
-      return key == "role";
-    case Policy::purpose:
-      return key == "purpose";
-    case Policy::accent:
-      return key == "accent_mode" || key == "accent";
-    case Policy::countdown_seconds:
-      return key == "safe_shutdown_delay_seconds";
-    case Policy::always_on_top:
-      return key == "always_on_top";
-    case Policy::require_typed_name:
-    case Policy::frame:
-    case Policy::show_addresses:
-    case Policy::guard_windows_shutdown:
-    case Policy::show_power_buttons:
-      return false;
-  }
-  return false;
-}
-
 std::string_view file_state(const FileContent& content, const std::optional<JsonValue>& parsed,
                             std::string_view hostname) {
   switch (content.status) {
@@ -187,7 +164,7 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
                                                            : "default";
     for (const PolicyDefinition& definition : POLICIES) {
       const auto hive = hive_in_effect[static_cast<std::size_t>(definition.policy)];
-      if (hive && policy_sets_key(definition.policy, key)) {
+      if (hive && definition.record_field.sets(key)) {
         source = *hive == RegistryHive::local_machine ? "machine_policy" : "user_policy";
       }
     }

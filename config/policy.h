@@ -43,11 +43,14 @@ enum class PolicyFormat {
 // user had them by Save.
 enum class SettingsField { role, purpose, countdown, always_on_top };
 
-// The record's field that an accepted value stands in for, and how the user's own value of it comes
-// back; both null for a value that is not in the record.
+// The record's field that an accepted value stands in for, how the user's own value of it comes
+// back and the record's keys it sets; all empty for a value that is not in the record.
 struct RecordField {
   void (*apply)(MachineConfig& record, const RegistryValue& value) = nullptr;
   void (*keep_users)(MachineConfig& record, const MachineConfig& users) = nullptr;
+  std::array<std::string_view, 2> keys = {};
+
+  constexpr bool sets(std::string_view key) const { return key == keys[0] || key == keys[1]; }
 };
 
 template <auto field>
@@ -56,21 +59,21 @@ void keep_users_field(MachineConfig& record, const MachineConfig& users) {
 }
 
 template <auto field>
-constexpr RecordField text_field() {
+constexpr RecordField text_field(std::string_view key) {
   return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::string>(value); },
-          keep_users_field<field>};
+          keep_users_field<field>, {key}};
 }
 
 template <auto field>
-constexpr RecordField number_field() {
+constexpr RecordField number_field(std::string_view key) {
   return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::uint32_t>(value); },
-          keep_users_field<field>};
+          keep_users_field<field>, {key}};
 }
 
 template <auto field>
-constexpr RecordField switch_field() {
+constexpr RecordField switch_field(std::string_view key) {
   return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::uint32_t>(value) == 1; },
-          keep_users_field<field>};
+          keep_users_field<field>, {key}};
 }
 
 // A manual accent in the policy's colour: accent_mode and accent both.
@@ -82,7 +85,8 @@ inline constexpr RecordField ACCENT_FIELD{
     [](MachineConfig& record, const MachineConfig& users) {
       record.accent_mode = users.accent_mode;
       record.accent = users.accent;
-    }};
+    },
+    {"accent_mode", "accent"}};
 
 struct PolicyDefinition {
   Policy policy;
@@ -97,16 +101,17 @@ struct PolicyDefinition {
 // Every policy value the widget reads, and what it sets. policy/Marquell.admx offers exactly these.
 inline constexpr PolicyDefinition POLICIES[] = {
     {.policy = Policy::role, .name = "Role", .format = PolicyFormat::text, .maximum = 255,
-     .record_field = text_field<&MachineConfig::role>(), .settings_field = SettingsField::role},
+     .record_field = text_field<&MachineConfig::role>("role"), .settings_field = SettingsField::role},
     {.policy = Policy::purpose, .name = "Purpose", .format = PolicyFormat::text, .maximum = 255,
-     .record_field = text_field<&MachineConfig::purpose>(), .settings_field = SettingsField::purpose},
+     .record_field = text_field<&MachineConfig::purpose>("purpose"), .settings_field = SettingsField::purpose},
     {.policy = Policy::accent, .name = "Accent", .format = PolicyFormat::colour, .maximum = 32,
      .record_field = ACCENT_FIELD},
     {.policy = Policy::countdown_seconds, .name = "CountdownSeconds", .format = PolicyFormat::number, .minimum = 1,
-     .maximum = 86400, .record_field = number_field<&MachineConfig::safe_shutdown_delay_seconds>(),
+     .maximum = 86400, .record_field = number_field<&MachineConfig::safe_shutdown_delay_seconds>(
+                                         "safe_shutdown_delay_seconds"),
      .settings_field = SettingsField::countdown},
     {.policy = Policy::always_on_top, .name = "AlwaysOnTop", .format = PolicyFormat::number, .minimum = 0,
-     .maximum = 1, .record_field = switch_field<&MachineConfig::always_on_top>(),
+     .maximum = 1, .record_field = switch_field<&MachineConfig::always_on_top>("always_on_top"),
      .settings_field = SettingsField::always_on_top},
     // The power warning's count and CONFIRM wait until the machine's name is typed: 0 never, 1 always,
     // 2 in a remote session or while others are signed in.
