@@ -12,6 +12,9 @@
 namespace marquell {
 namespace {
 
+// Keys and words as string_view literals: their lengths are known here, not counted when the status runs.
+using namespace std::string_view_literals;
+
 std::string_view file_state(const FileContent& content, const std::optional<JsonValue>& parsed,
                             std::string_view hostname) {
   switch (content.status) {
@@ -145,12 +148,12 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
         hive_in_effect[static_cast<std::size_t>(definition.policy)] = hive;
       }
       JsonValue entry{JsonObject{}};
-      put_text(entry, "hive", hive == RegistryHive::local_machine ? "HKLM" : "HKCU");
-      put_text(entry, "name", definition.name);
-      put_text(entry, "type", *type);
-      put(entry, "value", registry_json(value));
-      put_flag(entry, "accepted", accepted);
-      put_flag(entry, "in_effect", in_effect);
+      put_text(entry, "hive"sv, hive == RegistryHive::local_machine ? "HKLM"sv : "HKCU"sv);
+      put_text(entry, "name"sv, definition.name);
+      put_text(entry, "type"sv, *type);
+      put(entry, "value"sv, registry_json(value));
+      put_flag(entry, "accepted"sv, accepted);
+      put_flag(entry, "in_effect"sv, in_effect);
       policy_list.push_back(std::move(entry));
     }
   }
@@ -159,36 +162,36 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
   const auto origins = record_key_origins(data);
   for (std::size_t i = 0; i < record.as_object().size(); ++i) {
     auto& [key, value] = record.as_object()[i];
-    const char* source = origins[i] == KeyOrigin::detected ? "detected"
-                         : origins[i] == KeyOrigin::input  ? "file"
-                                                           : "default";
+    std::string_view source = origins[i] == KeyOrigin::detected ? "detected"sv
+                              : origins[i] == KeyOrigin::input  ? "file"sv
+                                                                : "default"sv;
     for (const PolicyDefinition& definition : POLICIES) {
       const auto hive = hive_in_effect[static_cast<std::size_t>(definition.policy)];
       if (hive && definition.record_field.sets(key)) {
-        source = *hive == RegistryHive::local_machine ? "machine_policy" : "user_policy";
+        source = *hive == RegistryHive::local_machine ? "machine_policy"sv : "user_policy"sv;
       }
     }
     JsonValue entry{JsonObject{}};
-    put(entry, "value", std::move(value));
-    put_text(entry, "source", source);
+    put(entry, "value"sv, std::move(value));
+    put_text(entry, "source"sv, source);
     value = std::move(entry);
   }
 
   JsonValue file{JsonObject{}};
-  put_text(file, "path", location.file);
-  put_text(file, "state", file_state(content, parsed, hostname));
-  put_flag(file, "read_only", content.status != FileContent::Status::missing && platform.is_read_only(location.file));
-  put(file, "refused_copy", platform.file_exists(location.refused_copy) ? JsonValue(location.refused_copy) : nullptr);
+  put_text(file, "path"sv, location.file);
+  put_text(file, "state"sv, file_state(content, parsed, hostname));
+  put_flag(file, "read_only"sv, content.status != FileContent::Status::missing && platform.is_read_only(location.file));
+  put(file, "refused_copy"sv, platform.file_exists(location.refused_copy) ? JsonValue(location.refused_copy) : nullptr);
   JsonValue widget{JsonObject{}};
-  put_flag(widget, "running", widget_process.has_value());
-  put(widget, "process_id", widget_process ? JsonValue(static_cast<std::int64_t>(*widget_process)) : nullptr);
+  put_flag(widget, "running"sv, widget_process.has_value());
+  put(widget, "process_id"sv, widget_process ? JsonValue(static_cast<std::int64_t>(*widget_process)) : nullptr);
   JsonValue status{JsonObject{}};
-  put_text(status, "version", MARQUELL_VERSION_TEXT);
-  put(status, "settings_file", std::move(file));
-  put(status, "record", std::move(record));
-  put(status, "policies", std::move(policy_list));
-  put_flag(status, "start_at_logon", is_startup_enabled(platform));
-  put(status, "widget", std::move(widget));
+  put_text(status, "version"sv, MARQUELL_VERSION_TEXT);
+  put(status, "settings_file"sv, std::move(file));
+  put(status, "record"sv, std::move(record));
+  put(status, "policies"sv, std::move(policy_list));
+  put_flag(status, "start_at_logon"sv, is_startup_enabled(platform));
+  put(status, "widget"sv, std::move(widget));
   return status;
 }
 
@@ -201,50 +204,50 @@ std::string status_text(const Language& language, const JsonValue& status) {
     out += format_text(language, id, arguments);
     out += TEXT_LINE_ENDING;
   };
-  line("", TextId::version, {{"version", text_at(status, "version")}});
-  const JsonValue& file = member(status, "settings_file", none);
-  line("", TextId::status_file, {{"path", text_at(file, "path")}});
+  line(""sv, TextId::version, {{"version"sv, text_at(status, "version"sv)}});
+  const JsonValue& file = member(status, "settings_file"sv, none);
+  line(""sv, TextId::status_file, {{"path"sv, text_at(file, "path"sv)}});
   // The refused copy's name is the file's with a suffix: "machine_status.json.invalid".
   const std::string refused_copy =
-      std::string(text_at(file, "path")) + std::string(REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size()));
-  line("  ", text_of_word(text_at(file, "state")), {{"copy", refused_copy}});
-  if (flag_at(file, "read_only")) line("  ", TextId::status_file_read_only);
-  if (member(file, "refused_copy", none).is_string()) line("  ", TextId::status_refused_copy, {{"path", refused_copy}});
+      std::string(text_at(file, "path"sv)) + std::string(REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size()));
+  line("  "sv, text_of_word(text_at(file, "state"sv)), {{"copy"sv, refused_copy}});
+  if (flag_at(file, "read_only"sv)) line("  "sv, TextId::status_file_read_only);
+  if (member(file, "refused_copy"sv, none).is_string()) line("  "sv, TextId::status_refused_copy, {{"path"sv, refused_copy}});
 
-  line("", TextId::status_record);
-  if (const JsonValue& record = member(status, "record", none); record.is_object()) {
+  line(""sv, TextId::status_record);
+  if (const JsonValue& record = member(status, "record"sv, none); record.is_object()) {
     for (const auto& [key, entry] : record.as_object()) {
       std::string value;
-      append_shown(value, member(entry, "value", none));
-      const std::string source = format_text(language, text_of_word(text_at(entry, "source")));
-      line("  ", TextId::status_value, {{"key", key}, {"value", value}, {"source", source}});
+      append_shown(value, member(entry, "value"sv, none));
+      const std::string source = format_text(language, text_of_word(text_at(entry, "source"sv)));
+      line("  "sv, TextId::status_value, {{"key"sv, key}, {"value"sv, value}, {"source"sv, source}});
     }
   }
 
-  const JsonValue& policies = member(status, "policies", none);
+  const JsonValue& policies = member(status, "policies"sv, none);
   const bool any_policy = policies.is_array() && !policies.as_array().empty();
-  line("", any_policy ? TextId::status_policies : TextId::status_no_policies);
+  line(""sv, any_policy ? TextId::status_policies : TextId::status_no_policies);
   for (std::size_t i = 0; any_policy && i < policies.as_array().size(); ++i) {
     const JsonValue& policy = policies.as_array()[i];
-    std::string value(text_at(policy, "type"));
-    if (const JsonValue& shown = member(policy, "value", none); !shown.is_null()) {
+    std::string value(text_at(policy, "type"sv));
+    if (const JsonValue& shown = member(policy, "value"sv, none); !shown.is_null()) {
       value += ' ';
       append_shown(value, shown);
     }
-    const TextId verdict = flag_at(policy, "in_effect")  ? TextId::status_policy_in_effect
-                           : flag_at(policy, "accepted") ? TextId::status_policy_overridden
+    const TextId verdict = flag_at(policy, "in_effect"sv)  ? TextId::status_policy_in_effect
+                           : flag_at(policy, "accepted"sv) ? TextId::status_policy_overridden
                                                          : TextId::status_policy_rejected;
     const std::string verdict_text = format_text(language, verdict);
-    line("  ", TextId::status_policy,
-         {{"hive", text_at(policy, "hive")}, {"name", text_at(policy, "name")}, {"value", value},
-          {"verdict", verdict_text}});
+    line("  "sv, TextId::status_policy,
+         {{"hive"sv, text_at(policy, "hive"sv)}, {"name"sv, text_at(policy, "name"sv)}, {"value"sv, value},
+          {"verdict"sv, verdict_text}});
   }
 
-  line("", flag_at(status, "start_at_logon") ? TextId::status_launcher_on : TextId::status_launcher_off);
-  const JsonValue& process = member(member(status, "widget", none), "process_id", none);
+  line(""sv, flag_at(status, "start_at_logon"sv) ? TextId::status_launcher_on : TextId::status_launcher_off);
+  const JsonValue& process = member(member(status, "widget"sv, none), "process_id"sv, none);
   const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : "";
-  line("", process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
-       {{"process", process_id}});
+  line(""sv, process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
+       {{"process"sv, process_id}});
   return out;
 }
 
