@@ -125,7 +125,8 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
   const FileContent content = platform.read_file(location.file, MAX_CONFIG_FILE_BYTES);
   const std::optional<JsonValue> parsed =
       content.status == FileContent::Status::read ? parse_config_file(content.bytes) : std::nullopt;
-  const JsonValue data = parsed.value_or(JsonValue(JsonObject{}));
+  const JsonValue nothing_read;  // the record's readers take anything but an object as an empty one
+  const JsonValue& data = parsed ? *parsed : nothing_read;
 
   // Every policy value set, machine before user, taken as read_policies takes them.
   JsonArray policy_list;
@@ -206,10 +207,11 @@ std::string status_text(const Language& language, const JsonValue& status) {
   };
   line(""sv, TextId::version, {{"version"sv, text_at(status, "version"sv)}});
   const JsonValue& file = member(status, "settings_file"sv, none);
-  line(""sv, TextId::status_file, {{"path"sv, text_at(file, "path"sv)}});
+  const std::string_view path = text_at(file, "path"sv);
+  line(""sv, TextId::status_file, {{"path"sv, path}});
   // The refused copy's name is the file's with a suffix: "machine_status.json.invalid".
-  const std::string refused_copy =
-      std::string(text_at(file, "path"sv)) + std::string(REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size()));
+  std::string refused_copy(path);
+  refused_copy += REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size());
   line("  "sv, text_of_word(text_at(file, "state"sv)), {{"copy"sv, refused_copy}});
   if (flag_at(file, "read_only"sv)) line("  "sv, TextId::status_file_read_only);
   if (member(file, "refused_copy"sv, none).is_string()) line("  "sv, TextId::status_refused_copy, {{"path"sv, refused_copy}});

@@ -48,9 +48,14 @@ enum class SettingsField { role, purpose, countdown, always_on_top };
 struct RecordField {
   void (*apply)(MachineConfig& record, const RegistryValue& value) = nullptr;
   void (*keep_users)(MachineConfig& record, const MachineConfig& users) = nullptr;
-  std::array<std::string_view, 2> keys = {};
+  const char* keys[2] = {};  // C strings: string_views would double what the table takes in the exe
 
-  constexpr bool sets(std::string_view key) const { return key == keys[0] || key == keys[1]; }
+  constexpr bool sets(std::string_view key) const {
+    for (const char* name : keys) {
+      if (name && key == name) return true;
+    }
+    return false;
+  }
 };
 
 template <auto field>
@@ -59,19 +64,19 @@ void keep_users_field(MachineConfig& record, const MachineConfig& users) {
 }
 
 template <auto field>
-constexpr RecordField text_field(std::string_view key) {
+constexpr RecordField text_field(const char* key) {
   return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::string>(value); },
           keep_users_field<field>, {key}};
 }
 
 template <auto field>
-constexpr RecordField number_field(std::string_view key) {
+constexpr RecordField number_field(const char* key) {
   return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::uint32_t>(value); },
           keep_users_field<field>, {key}};
 }
 
 template <auto field>
-constexpr RecordField switch_field(std::string_view key) {
+constexpr RecordField switch_field(const char* key) {
   return {[](MachineConfig& record, const RegistryValue& value) { record.*field = std::get<std::uint32_t>(value) == 1; },
           keep_users_field<field>, {key}};
 }
