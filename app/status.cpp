@@ -128,9 +128,8 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
   const JsonValue nothing_read;  // the record's readers take anything but an object as an empty one
   const JsonValue& data = parsed ? *parsed : nothing_read;
 
-  // Every policy value set, machine before user, taken as read_policies takes them.
+  // Every policy value set, machine before user: the first one accepted is the one read_policies takes.
   JsonArray policy_list;
-  PolicyValues policies;
   std::optional<RegistryHive> hive_in_effect[std::size(POLICIES)];
   for (const PolicyDefinition& definition : POLICIES) {
     for (const RegistryHive hive : {RegistryHive::local_machine, RegistryHive::current_user}) {
@@ -143,11 +142,9 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
         value = platform.read_registry_value(hive, POLICY_KEY, definition.name, other);
       }
       const bool accepted = value && is_acceptable(definition, *value);
-      const bool in_effect = accepted && !policies.is_set(definition.policy);
-      if (in_effect) {
-        policies.set(definition.policy, *value);
-        hive_in_effect[static_cast<std::size_t>(definition.policy)] = hive;
-      }
+      auto& hive_of_policy = hive_in_effect[static_cast<std::size_t>(definition.policy)];
+      const bool in_effect = accepted && !hive_of_policy;
+      if (in_effect) hive_of_policy = hive;
       JsonValue entry{JsonObject{}};
       put_text(entry, "hive"sv, hive == RegistryHive::local_machine ? "HKLM"sv : "HKCU"sv);
       put_text(entry, "name"sv, definition.name);
@@ -159,7 +156,7 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
     }
   }
 
-  JsonValue record = config_to_json(apply_policies(normalize_config(data, hostname), policies));
+  JsonValue record = config_to_json(apply_policies(normalize_config(data, hostname), read_policies(platform)));
   const auto origins = record_key_origins(data);
   for (std::size_t i = 0; i < record.as_object().size(); ++i) {
     auto& [key, value] = record.as_object()[i];
