@@ -135,11 +135,12 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
     for (const RegistryHive hive : {RegistryHive::local_machine, RegistryHive::current_user}) {
       auto type = platform.registry_value_type(hive, POLICY_KEY, definition.name);
       if (!type) continue;
+      // The policy's own type first; a value of the other one is still shown.
       const RegistryType wanted = registry_type(definition.format);
-      auto value = platform.read_registry_value(hive, POLICY_KEY, definition.name, wanted);
-      if (!value) {
-        const RegistryType other = wanted == RegistryType::text ? RegistryType::dword : RegistryType::text;
-        value = platform.read_registry_value(hive, POLICY_KEY, definition.name, other);
+      const RegistryType other = wanted == RegistryType::text ? RegistryType::dword : RegistryType::text;
+      std::optional<RegistryValue> value;
+      for (const RegistryType read_as : {wanted, other}) {
+        if (!value) value = platform.read_registry_value(hive, POLICY_KEY, definition.name, read_as);
       }
       const bool accepted = value && is_acceptable(definition, *value);
       auto& hive_of_policy = hive_in_effect[static_cast<std::size_t>(definition.policy)];
