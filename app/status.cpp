@@ -236,7 +236,7 @@ std::string status_text(const Language& language, const JsonValue& status) {
     }
     const TextId verdict = flag_at(policy, "in_effect"sv)  ? TextId::status_policy_in_effect
                            : flag_at(policy, "accepted"sv) ? TextId::status_policy_overridden
-                                                         : TextId::status_policy_rejected;
+                                                           : TextId::status_policy_rejected;
     const std::string verdict_text = format_text(language, verdict);
     line("  "sv, TextId::status_policy,
          {{"hive"sv, text_at(policy, "hive"sv)}, {"name"sv, text_at(policy, "name"sv)}, {"value"sv, value},

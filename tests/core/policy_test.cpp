@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "config/policy.h"
 #include "desktop/accent.h"
 #include "support/test_platform.h"
@@ -64,6 +66,25 @@ TEST(Policy, EveryValueLandsOnItsKey) {
   platform.set_policy(Hive::local_machine, "Accent", std::string("Amber"));
   EXPECT_EQ(resolve_accent(apply_policies(users_record(), read_policies(platform)), std::nullopt),
             (Rgb{0xf5, 0x9e, 0x0b}));
+}
+
+// The keys a policy's record field names (which --status reports as set by policy) are exactly those
+// its value changes.
+TEST(Policy, EachRecordFieldNamesTheKeysItSets) {
+  const std::map<std::string_view, RegistryValue> unlike_the_users = {
+      {"Role", std::string("Build server")}, {"Purpose", std::string("CI")}, {"Accent", std::string("red")},
+      {"CountdownSeconds", 120u},            {"AlwaysOnTop", 0u},
+  };
+  const JsonValue users = config_to_json(users_record());
+  for (const PolicyDefinition& policy : POLICIES) {
+    MachineConfig record = users_record();
+    if (policy.record_field.apply) policy.record_field.apply(record, unlike_the_users.at(policy.name));
+    const JsonValue applied = config_to_json(record);
+    for (std::size_t i = 0; i < applied.as_object().size(); ++i) {
+      const auto& [key, value] = applied.as_object()[i];
+      EXPECT_EQ(policy.record_field.sets(key), value != users.as_object()[i].second) << policy.name << " " << key;
+    }
+  }
 }
 
 TEST(Policy, WrongTypesAndValuesOutOfRangeAreNotSet) {
