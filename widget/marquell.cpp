@@ -41,8 +41,9 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   position_window();
   ShowWindow(root_.hwnd(), SW_SHOWNOACTIVATE);
   UpdateWindow(root_.hwnd());
-  // What does not change the picture waits until the event loop has had it shown: the leftover
-  // files, and the first reload with its folder watches and the launcher's upkeep.
+  // What does not change the picture waits until the event loop has had it shown (a timer's
+  // message comes when the queue is empty, at least 10 ms on): the leftover files, and the first
+  // reload with its folder watches and the look for an older version's launcher script.
   after_first_paint_ = scheduler_.schedule(std::chrono::milliseconds(0), [this] {
     after_first_paint_.reset();
     keeper_.start();
