@@ -1,7 +1,8 @@
 #pragma once
 // What the program keeps to call back later: a lambda that captures a few pointers or plain values
-// (this, an action, a rectangle) or a plain function. It is copied as it stands, with no allocation and no code made per
-// lambda but its call, where std::function makes a manager for each and copies through it.
+// (this, an action, a rectangle) or a plain function. It is copied as it stands, with no allocation
+// and no code made per lambda but its call, where std::function makes a manager for each and copies
+// through it.
 
 #include <cstddef>
 #include <new>

@@ -347,9 +347,9 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
 
 bool SystemPlatform::registry_key_exists(RegistryHive hive, std::string_view key) const {
   HKEY opened = nullptr;
-  const bool exists = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_QUERY_VALUE, &opened) == ERROR_SUCCESS;
+  const LSTATUS status = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_QUERY_VALUE, &opened);
   const UniqueRegistryKey owned(opened);
-  return exists;
+  return status == ERROR_SUCCESS;
 }
 
 std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive, std::string_view key,
