@@ -9,16 +9,6 @@
 namespace marquell {
 namespace {
 
-// The file reads as it does while another program holds it open without sharing.
-class HeldFilePlatform : public testing::TestPlatform {
- public:
-  bool held = false;
-  FileContent read_file(const std::string& path, std::size_t max_bytes) const override {
-    if (held && path == locate_config(*this).file) return {FileContent::Status::unreadable, {}};
-    return TestPlatform::read_file(path, max_bytes);
-  }
-};
-
 class StartupCommandsTest : public ::testing::Test {
  protected:
   StartupCommandsTest() {
@@ -37,7 +27,7 @@ class StartupCommandsTest : public ::testing::Test {
   std::string file_now() const { return testing::read_whole_file(locate_config(platform).file); }
 
   testing::ScratchFolder scratch;
-  HeldFilePlatform platform;
+  testing::HeldFilePlatform platform;
   std::string file;
   int widgets_ended = 0;
 };

@@ -17,16 +17,6 @@
 namespace marquell {
 namespace {
 
-// The file reads as it does while another program holds it open without sharing.
-class HeldFilePlatform : public testing::TestPlatform {
- public:
-  bool held = false;
-  FileContent read_file(const std::string& path, std::size_t max_bytes) const override {
-    if (held && path == locate_config(*this).file) return {FileContent::Status::unreadable, {}};
-    return TestPlatform::read_file(path, max_bytes);
-  }
-};
-
 class StatusTest : public ::testing::Test {
  protected:
   StatusTest() {
@@ -67,7 +57,7 @@ class StatusTest : public ::testing::Test {
   }
 
   testing::ScratchFolder scratch;
-  HeldFilePlatform platform;
+  testing::HeldFilePlatform platform;
 };
 
 const JsonValue& at(const JsonValue& value, std::string_view key) {

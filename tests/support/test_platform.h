@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "config/config_store.h"
 #include "config/policy.h"
 #include "platform/platform.h"
 
@@ -231,5 +232,15 @@ inline std::string read_whole_file(const std::string& path) {
 inline void write_whole_file(const std::string& path, std::string_view content) {
   SystemPlatform().replace_file(path, content);
 }
+
+// The file reads as it does while another program holds it open without sharing.
+class HeldFilePlatform : public TestPlatform {
+ public:
+  bool held = false;
+  FileContent read_file(const std::string& path, std::size_t max_bytes) const override {
+    if (held && path == locate_config(*this).file) return {FileContent::Status::unreadable, {}};
+    return TestPlatform::read_file(path, max_bytes);
+  }
+};
 
 }  // namespace marquell::testing
