@@ -218,7 +218,7 @@ KeyOrigin read_enum(const JsonValue* value, Enum& field, const std::array<Enum, 
   return KeyOrigin::fallback;
 }
 
-const RecordKey RECORD_KEYS[] = {
+constexpr RecordKey RECORD_KEYS[] = {
     {"machine_id", detected, write_field<&MachineConfig::machine_id>},
     {"display_name", detected, write_field<&MachineConfig::display_name>},
     {"role",
