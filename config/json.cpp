@@ -11,6 +11,8 @@
 namespace marquell {
 namespace {
 
+using namespace std::string_view_literals;
+
 // Number conversions of our own: the C library's pull in its whole printf and strtod machinery.
 // Products and quotients are formed in long double (64 significant bits) and rounded once to double.
 
@@ -99,14 +101,30 @@ std::string double_to_decimal(double value, int precision) {
   return out;
 }
 
+// The character that a backslash and `letter` stand for in a string; 0 when that is no escape.
+char unescaped(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/': return letter;
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return 0;
+  }
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::optional<JsonValue> parse_document() {
-    auto value = parse_value(0);
+    JsonValue value;
+    if (!parse_value(value, 0)) return std::nullopt;
     skip_space();
-    if (!value || pos_ != text_.size()) return std::nullopt;
+    if (pos_ != text_.size()) return std::nullopt;
     return value;
   }
 
@@ -118,88 +136,78 @@ class Parser {
     while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++pos_;
   }
 
+  bool consume(char c) {
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+
   bool consume(std::string_view word) {
     if (text_.substr(pos_, word.size()) != word) return false;
     pos_ += word.size();
     return true;
   }
 
-  std::optional<JsonValue> parse_value(std::size_t depth) {
+  // Each parse_ function reads what stands at the position into `out` and tells whether it is valid.
+  bool parse_value(JsonValue& out, std::size_t depth) {
     skip_space();
     switch (peek()) {
-      case '{': return depth < MAX_JSON_DEPTH ? parse_object(depth + 1) : std::nullopt;
-      case '[': return depth < MAX_JSON_DEPTH ? parse_array(depth + 1) : std::nullopt;
+      case '{': return depth < MAX_JSON_DEPTH && parse_object(out, depth + 1);
+      case '[': return depth < MAX_JSON_DEPTH && parse_array(out, depth + 1);
       case '"': {
-        auto text = parse_string();
-        if (!text) return std::nullopt;
-        return JsonValue(std::move(*text));
+        std::string text;
+        if (!parse_string(text)) return false;
+        out = JsonValue(std::move(text));
+        return true;
       }
-      case 't': return consume("true") ? std::optional<JsonValue>(true) : std::nullopt;
-      case 'f': return consume("false") ? std::optional<JsonValue>(false) : std::nullopt;
-      case 'n': return consume("null") ? std::optional<JsonValue>(nullptr) : std::nullopt;
-      case 'N':
-        return consume("NaN") ? std::optional<JsonValue>(std::numeric_limits<double>::quiet_NaN())
-                              : std::nullopt;
-      case 'I':
-        return consume("Infinity") ? std::optional<JsonValue>(std::numeric_limits<double>::infinity())
-                                   : std::nullopt;
-      default: return parse_number();
+      case 't': return parse_literal("true"sv, true, out);
+      case 'f': return parse_literal("false"sv, false, out);
+      case 'n': return parse_literal("null"sv, nullptr, out);
+      case 'N': return parse_literal("NaN"sv, std::numeric_limits<double>::quiet_NaN(), out);
+      case 'I': return parse_literal("Infinity"sv, std::numeric_limits<double>::infinity(), out);
+      default: return parse_number(out);
     }
   }
 
-  std::optional<JsonValue> parse_object(std::size_t depth) {
+  bool parse_literal(std::string_view word, JsonValue value, JsonValue& out) {
+    if (!consume(word)) return false;
+    out = std::move(value);
+    return true;
+  }
+
+  bool parse_object(JsonValue& out, std::size_t depth) {
     ++pos_;
-    JsonValue object{JsonObject{}};
+    out = JsonValue(JsonObject{});
     skip_space();
-    if (peek() == '}') {
-      ++pos_;
-      return object;
+    if (peek() != '}') {
+      do {
+        skip_space();
+        std::string key;
+        JsonValue value;
+        if (peek() != '"' || !parse_string(key)) return false;
+        skip_space();
+        if (!consume(':') || !parse_value(value, depth)) return false;
+        out.set(key, std::move(value));
+        skip_space();
+      } while (consume(','));
     }
-    while (true) {
-      skip_space();
-      if (peek() != '"') return std::nullopt;
-      auto key = parse_string();
-      if (!key) return std::nullopt;
-      skip_space();
-      if (peek() != ':') return std::nullopt;
-      ++pos_;
-      auto value = parse_value(depth);
-      if (!value) return std::nullopt;
-      object.set(*key, std::move(*value));
-      skip_space();
-      if (peek() == ',') {
-        ++pos_;
-      } else if (peek() == '}') {
-        ++pos_;
-        return object;
-      } else {
-        return std::nullopt;
-      }
-    }
+    return consume('}');
   }
 
-  std::optional<JsonValue> parse_array(std::size_t depth) {
+  bool parse_array(JsonValue& out, std::size_t depth) {
     ++pos_;
     JsonArray elements;
     skip_space();
-    if (peek() == ']') {
-      ++pos_;
-      return JsonValue(std::move(elements));
+    if (peek() != ']') {
+      do {
+        JsonValue element;
+        if (!parse_value(element, depth)) return false;
+        elements.push_back(std::move(element));
+        skip_space();
+      } while (consume(','));
     }
-    while (true) {
-      auto value = parse_value(depth);
-      if (!value) return std::nullopt;
-      elements.push_back(std::move(*value));
-      skip_space();
-      if (peek() == ',') {
-        ++pos_;
-      } else if (peek() == ']') {
-        ++pos_;
-        return JsonValue(std::move(elements));
-      } else {
-        return std::nullopt;
-      }
-    }
+    out = JsonValue(std::move(elements));
+    return consume(']');
   }
 
   std::optional<unsigned> parse_hex4() {
@@ -216,63 +224,49 @@ class Parser {
     return value;
   }
 
-  std::optional<std::string> parse_string() {
+  bool parse_string(std::string& out) {
     ++pos_;
-    std::string out;
     while (true) {
-      if (at_end()) return std::nullopt;
-      const char c = text_[pos_];
-      if (c == '"') {
-        ++pos_;
-        return out;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+      if (at_end()) return false;
+      const char c = text_[pos_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
         out += c;
-        ++pos_;
         continue;
       }
-      ++pos_;
-      if (at_end()) return std::nullopt;
+      if (at_end()) return false;
       const char escape = text_[pos_++];
-      switch (escape) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          auto unit = parse_hex4();
-          if (!unit) return std::nullopt;
-          char32_t code_point = *unit;
-          if (*unit >= 0xD800 && *unit <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
-            const std::size_t after_high = pos_;
-            pos_ += 2;
-            auto low = parse_hex4();
-            if (!low) return std::nullopt;
-            if (*low >= 0xDC00 && *low <= 0xDFFF) {
-              code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
-            } else {
-              pos_ = after_high;  // the next escape stands on its own
-            }
-          }
-          if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = REPLACEMENT_CHARACTER;
-          append_utf8(out, code_point);
-          break;
-        }
-        default: return std::nullopt;
+      if (escape != 'u') {
+        const char character = unescaped(escape);
+        if (character == 0) return false;
+        out += character;
+        continue;
       }
+      auto unit = parse_hex4();
+      if (!unit) return false;
+      char32_t code_point = *unit;
+      if (*unit >= 0xD800 && *unit <= 0xDBFF && text_.substr(pos_, 2) == "\\u"sv) {
+        const std::size_t after_high = pos_;
+        pos_ += 2;
+        auto low = parse_hex4();
+        if (!low) return false;
+        if (*low >= 0xDC00 && *low <= 0xDFFF) {
+          code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+        } else {
+          pos_ = after_high;  // the next escape stands on its own
+        }
+      }
+      if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = REPLACEMENT_CHARACTER;
+      append_utf8(out, code_point);
     }
   }
 
-  std::optional<JsonValue> parse_number() {
+  bool parse_number(JsonValue& out) {
     const std::size_t start = pos_;
-    if (peek() == '-') {
-      ++pos_;
-      if (consume("Infinity")) return JsonValue(-std::numeric_limits<double>::infinity());
+    if (consume('-') && consume("Infinity"sv)) {
+      out = JsonValue(-std::numeric_limits<double>::infinity());
+      return true;
     }
     const auto digits = [&] {
       const std::size_t first = pos_;
@@ -281,28 +275,26 @@ class Parser {
     };
     const std::size_t integer_start = pos_;
     const std::size_t integer_digits = digits();
-    if (integer_digits == 0) return std::nullopt;
-    if (integer_digits > 1 && text_[integer_start] == '0') return std::nullopt;
+    if (integer_digits == 0) return false;
+    if (integer_digits > 1 && text_[integer_start] == '0') return false;
     bool is_integer = true;
-    if (peek() == '.') {
-      ++pos_;
-      if (digits() == 0) return std::nullopt;
+    if (consume('.')) {
+      if (digits() == 0) return false;
       is_integer = false;
     }
-    if (peek() == 'e' || peek() == 'E') {
-      ++pos_;
-      if (peek() == '+' || peek() == '-') ++pos_;
-      if (digits() == 0) return std::nullopt;
+    if (consume('e') || consume('E')) {
+      if (!consume('+')) consume('-');
+      if (digits() == 0) return false;
       is_integer = false;
     }
     const std::string_view literal = text_.substr(start, pos_ - start);
-    if (is_integer) {
-      std::int64_t value = 0;
-      if (std::from_chars(literal.data(), literal.data() + literal.size(), value).ec == std::errc{}) {
-        return JsonValue(value);
-      }
+    std::int64_t value = 0;
+    if (is_integer && std::from_chars(literal.data(), literal.data() + literal.size(), value).ec == std::errc{}) {
+      out = JsonValue(value);
+    } else {
+      out = JsonValue(decimal_to_double(literal));
     }
-    return JsonValue(decimal_to_double(literal));
+    return true;
   }
 
   std::string_view text_;
