@@ -59,19 +59,17 @@ LoadedConfig ConfigStore::load(bool refuse_any, std::optional<std::string_view> 
   LoadedConfig loaded;
   platform_.create_folders(location_.folder);
   const FileContent file = platform_.read_file(location_.file, MAX_CONFIG_FILE_BYTES);
-  if (file.status == FileContent::Status::unreadable) {
-    loaded.config = normalize_config(JsonValue(JsonObject{}), hostname);
-    return loaded;
-  }
   const auto parsed =
       file.status == FileContent::Status::read ? parse_config_file(file.bytes) : std::nullopt;
+  // Without a parsed file, the detected defaults: normalize_config reads a null as an empty object.
+  const JsonValue none;
+  loaded.config = normalize_config(parsed ? *parsed : none, hostname);
+  if (file.status == FileContent::Status::unreadable) return loaded;
   if (file.status == FileContent::Status::read && !parsed && !refuse_any && file.bytes != settled) {
-    loaded.config = normalize_config(JsonValue(JsonObject{}), hostname);
     loaded.unparsed = file.bytes;
     last_content_ = file;
     return loaded;
   }
-  loaded.config = normalize_config(parsed ? *parsed : JsonValue(JsonObject{}), hostname);
   loaded.read = true;
   loaded.changed = last_record_ != loaded.config;
   last_record_ = loaded.config;
