@@ -84,19 +84,23 @@ std::string double_to_decimal(double value, int precision) {
   if (digits < limit / 10) digits = digits_at(--exponent);
   std::string text = std::to_string(digits);
   while (text.size() > 1 && text.back() == '0') text.pop_back();
-  std::string out = value < 0 ? "-" : "";
+  const std::string_view shown = text;
+  std::string out;
+  if (value < 0) out += '-';
   if (exponent < -5 || exponent >= precision) {
-    out += text.substr(0, 1);
-    if (text.size() > 1) out += "." + text.substr(1);
-    out += exponent < 0 ? "e-" : "e+";
-    out += std::to_string(exponent < 0 ? -exponent : exponent);
+    out += shown.front();
+    if (shown.size() > 1) (out += '.') += shown.substr(1);
+    out += exponent < 0 ? "e-"sv : "e+"sv;
+    out += std::to_string(static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));
   } else if (exponent < 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + text;
+    out += "0."sv;
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += shown;
   } else {
     const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
-    if (text.size() < integer_digits) text.append(integer_digits - text.size(), '0');
-    out += text.substr(0, integer_digits);
-    if (text.size() > integer_digits) out += "." + text.substr(integer_digits);
+    out += shown.substr(0, integer_digits);
+    if (shown.size() < integer_digits) out.append(integer_digits - shown.size(), '0');
+    if (shown.size() > integer_digits) (out += '.') += shown.substr(integer_digits);
   }
   return out;
 }
@@ -301,32 +305,39 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
+// The letter that follows a backslash for `c` in a string written; 0 when it is written otherwise.
+char escape_letter(char32_t c) {
+  switch (c) {
+    case '"':
+    case '\\': return static_cast<char>(c);
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    default: return 0;
+  }
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   static constexpr char HEX[] = "0123456789abcdef";
   const auto append_unit = [&](unsigned unit) {
-    out += "\\u";
+    out += "\\u"sv;
     for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(unit >> shift) & 0xF];
   };
   out += '"';
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t cp = next_code_point(text, pos);
-    switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (cp >= 0x20 && cp < 0x7F) {
-          out += static_cast<char>(cp);
-        } else if (cp > 0xFFFF) {
-          append_unit(0xD800 + ((cp - 0x10000) >> 10));
-          append_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-          append_unit(cp);
-        }
+    if (const char letter = escape_letter(cp)) {
+      out += '\\';
+      out += letter;
+    } else if (cp >= 0x20 && cp < 0x7F) {
+      out += static_cast<char>(cp);
+    } else if (cp > 0xFFFF) {
+      append_unit(0xD800 + ((cp - 0x10000) >> 10));
+      append_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      append_unit(cp);
     }
   }
   out += '"';
@@ -334,11 +345,11 @@ void append_escaped(std::string& out, std::string_view text) {
 
 void append_double(std::string& out, double value) {
   if (std::isnan(value)) {
-    out += "NaN";
+    out += "NaN"sv;
   } else if (std::isinf(value)) {
-    out += value > 0 ? "Infinity" : "-Infinity";
+    out += value > 0 ? "Infinity"sv : "-Infinity"sv;
   } else if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
+    out += std::signbit(value) ? "-0.0"sv : "0.0"sv;
   } else {
     // Fifteen significant digits, or up to seventeen where fewer do not read back as the same double.
     std::string text;
@@ -347,56 +358,46 @@ void append_double(std::string& out, double value) {
       if (decimal_to_double(text) == value) break;
     }
     out += text;
-    if (text.find_first_of(".eE") == std::string::npos) out += ".0";
+    if (text.find_first_of(".eE") == std::string::npos) out += ".0"sv;
   }
 }
 
 void append_value(std::string& out, const JsonValue& value, std::string_view newline, int depth) {
   const auto indent = [&](int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); };
   if (value.is_null()) {
-    out += "null";
+    out += "null"sv;
   } else if (value.is_bool()) {
-    out += value.as_bool() ? "true" : "false";
+    out += value.as_bool() ? "true"sv : "false"sv;
   } else if (value.is_integer()) {
     out += std::to_string(value.as_integer());
   } else if (value.is_double()) {
     append_double(out, value.as_double());
   } else if (value.is_string()) {
     append_escaped(out, value.as_string());
-  } else if (value.is_array()) {
-    const auto& elements = value.as_array();
-    if (elements.empty()) {
-      out += "[]";
-      return;
-    }
-    out += '[';
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      out += i ? "," : "";
-      out += newline;
-      indent(depth + 1);
-      append_value(out, elements[i], newline, depth + 1);
-    }
-    out += newline;
-    indent(depth);
-    out += ']';
   } else {
-    const auto& members = value.as_object();
-    if (members.empty()) {
-      out += "{}";
-      return;
-    }
-    out += '{';
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      out += i ? "," : "";
+    // An array or an object: one element or member a line, and nothing between the brackets of an
+    // empty one.
+    const bool is_array = value.is_array();
+    const std::size_t count = is_array ? value.as_array().size() : value.as_object().size();
+    out += is_array ? '[' : '{';
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) out += ',';
       out += newline;
       indent(depth + 1);
-      append_escaped(out, members[i].first);
-      out += ": ";
-      append_value(out, members[i].second, newline, depth + 1);
+      if (is_array) {
+        append_value(out, value.as_array()[i], newline, depth + 1);
+      } else {
+        const auto& [key, member] = value.as_object()[i];
+        append_escaped(out, key);
+        out += ": "sv;
+        append_value(out, member, newline, depth + 1);
+      }
     }
-    out += newline;
-    indent(depth);
-    out += '}';
+    if (count) {
+      out += newline;
+      indent(depth);
+    }
+    out += is_array ? ']' : '}';
   }
 }
 
