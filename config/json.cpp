@@ -405,7 +405,7 @@ void append_value(std::string& out, const JsonValue& value, std::string_view new
 
 std::optional<JsonValue> parse_json(std::string_view text) {
   if (text.size() > MAX_JSON_INPUT_BYTES) return std::nullopt;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.starts_with("\xEF\xBB\xBF"sv)) text.remove_prefix(3);
   if (!is_valid_utf8(text)) return std::nullopt;
   return Parser(text).parse_document();
 }
