@@ -11,7 +11,9 @@ RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& l
   file_health_.loaded(loaded);
   note_unparsed(loaded.unparsed);
   file_read_ = last_read_ = loaded.read;
-  set_user_record(std::move(loaded.config), read_policies(platform_));
+  user_record_ = std::move(loaded.config);
+  policies_ = read_policies(platform_);
+  update_record();
 }
 
 RecordKeeper::~RecordKeeper() {
@@ -31,7 +33,8 @@ void RecordKeeper::reload_now() {
 }
 
 bool RecordKeeper::save(const MachineConfig& user_record) {
-  set_user_record(normalize_config(user_record, user_record_.hostname), policies_);
+  user_record_ = normalize_config(user_record, user_record_.hostname);
+  update_record();
   const bool saved = store_.save_config(user_record_);
   file_health_.saved(saved);
   return saved;
@@ -55,7 +58,9 @@ void RecordKeeper::reload() {
   const bool record_changed = file_changed || policies != policies_;
   if (record_changed) {
     file_changed_ = file_changed;
-    set_user_record(file_changed ? std::move(fresh.config) : user_record_, std::move(policies));
+    if (file_changed) user_record_ = std::move(fresh.config);
+    policies_ = std::move(policies);
+    update_record();
   }
   schedule_reload(next_reload_delay());
   listener_.reloaded(record_changed);
@@ -150,10 +155,6 @@ void RecordKeeper::folder_changed() {
   schedule_reload(FOLDER_CHANGE_DELAY);
 }
 
-void RecordKeeper::set_user_record(MachineConfig user_record, PolicyValues policies) {
-  user_record_ = std::move(user_record);
-  policies_ = std::move(policies);
-  record_ = apply_policies(user_record_, policies_);
-}
+void RecordKeeper::update_record() { record_ = apply_policies(user_record_, policies_); }
 
 }  // namespace marquell

@@ -89,8 +89,8 @@ class RecordKeeper {
   void wait_for_folder();
   void wait_for_parent();
   void folder_changed();
-  // The user's record and the policies over it, and from them the record the widget runs on.
-  void set_user_record(MachineConfig user_record, PolicyValues policies);
+  // The record the widget runs on, from the user's record and the policies over it.
+  void update_record();
 
   Platform& platform_;
   Scheduler& scheduler_;
