@@ -126,8 +126,12 @@ MachineConfig detected_machine_defaults(std::string_view hostname) {
 bool is_valid_accent(const JsonValue& value) { return value.is_string() && parse_color(value.as_string()); }
 
 std::string normalize_accent_value(const JsonValue& value, std::string_view fallback) {
-  if (!is_valid_accent(value)) return std::string(fallback);
-  return to_lower(trim_config_space(value.as_string()));
+  return value.is_string() ? normalize_accent_text(value.as_string(), fallback) : std::string(fallback);
+}
+
+std::string normalize_accent_text(std::string_view text, std::string_view fallback) {
+  if (!parse_color(text)) return std::string(fallback);
+  return to_lower(trim_config_space(text));
 }
 
 namespace {
@@ -242,8 +246,9 @@ constexpr RecordKey RECORD_KEYS[] = {
      [](const MachineConfig& c) { return JsonValue(std::string(accent_mode_text(c.accent_mode))); }},
     {"accent",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
-       if (value) c.accent = normalize_accent_value(*value);
-       return taken(value && is_valid_accent(*value));
+       if (!value || !is_valid_accent(*value)) return KeyOrigin::fallback;
+       c.accent = normalize_accent_text(value->as_string());
+       return KeyOrigin::input;
      },
      write_field<&MachineConfig::accent>},
     {"widget_position",

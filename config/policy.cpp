@@ -1,5 +1,6 @@
 #include "config/policy.h"
 
+#include "config/color.h"
 #include "config/unicode.h"
 
 namespace marquell {
@@ -23,7 +24,7 @@ bool is_acceptable(const PolicyDefinition& policy, const RegistryValue& value) {
   }
   const std::string& text = std::get<std::string>(value);
   if (utf16_length(text) > policy.maximum) return false;  // as Windows and the template's maxLength count
-  if (policy.format == PolicyFormat::colour) return is_valid_accent(JsonValue(text));
+  if (policy.format == PolicyFormat::colour) return parse_color(text).has_value();
   return !trim_config_space(text).empty();
 }
 
