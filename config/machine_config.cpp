@@ -10,6 +10,8 @@
 namespace marquell {
 namespace {
 
+using namespace std::string_view_literals;
+
 bool is_integer_end_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view trim_with(std::string_view text, bool (*is_space)(char)) {
@@ -265,11 +267,11 @@ constexpr RecordKey RECORD_KEYS[] = {
        return taken(position.has_value());
      },
      [](const MachineConfig& c) {
-       return JsonValue(JsonObject{
-           {"enabled", c.custom_position.enabled},
-           {"x", integer_or_null(c.custom_position.x)},
-           {"y", integer_or_null(c.custom_position.y)},
-       });
+       JsonValue position{JsonObject{}};
+       position.set("enabled"sv, c.custom_position.enabled);
+       position.set("x"sv, integer_or_null(c.custom_position.x));
+       position.set("y"sv, integer_or_null(c.custom_position.y));
+       return position;
      }},
     {"safe_shutdown_delay_seconds",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
