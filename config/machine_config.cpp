@@ -284,26 +284,29 @@ constexpr RecordKey RECORD_KEYS[] = {
     {"always_on_top", read_bool<&MachineConfig::always_on_top>, write_field<&MachineConfig::always_on_top>},
 };
 
+static_assert(std::size(RECORD_KEYS) == RECORD_KEY_COUNT);
+
+// Reads each key of `data` into `config`. Anything but an object reads as an empty one, since it
+// finds no members.
+std::array<KeyOrigin, RECORD_KEY_COUNT> read_record(const JsonValue& data, MachineConfig& config) {
+  std::array<KeyOrigin, RECORD_KEY_COUNT> origins{};
+  for (std::size_t i = 0; i < RECORD_KEY_COUNT; ++i) {
+    origins[i] = RECORD_KEYS[i].read(data.find(RECORD_KEYS[i].name), data, config);
+  }
+  return origins;
+}
+
 }  // namespace
 
 MachineConfig normalize_config(const JsonValue& data, std::string_view hostname) {
-  const JsonValue empty{JsonObject{}};
-  const JsonValue& input = data.is_object() ? data : empty;
   MachineConfig config = detected_machine_defaults(hostname);
-  for (const RecordKey& key : RECORD_KEYS) key.read(input.find(key.name), input, config);
+  read_record(data, config);
   return config;
 }
 
 std::array<KeyOrigin, RECORD_KEY_COUNT> record_key_origins(const JsonValue& data) {
-  static_assert(std::size(RECORD_KEYS) == RECORD_KEY_COUNT);
-  const JsonValue empty{JsonObject{}};
-  const JsonValue& input = data.is_object() ? data : empty;
   MachineConfig config;
-  std::array<KeyOrigin, RECORD_KEY_COUNT> origins{};
-  for (std::size_t i = 0; i < RECORD_KEY_COUNT; ++i) {
-    origins[i] = RECORD_KEYS[i].read(input.find(RECORD_KEYS[i].name), input, config);
-  }
-  return origins;
+  return read_record(data, config);
 }
 
 MachineConfig normalize_config(const MachineConfig& config, std::string_view hostname) {
