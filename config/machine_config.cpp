@@ -101,19 +101,15 @@ std::string get_environment_machine_name(const std::optional<std::string>& compu
 }
 
 std::string slugify_hostname(std::string_view hostname) {
-  std::string slug = to_lower(trim_config_space(hostname));
-  for (char& c : slug) {
+  // Spaces and underscores become dashes, a run of dashes one, and none begins or ends the slug.
+  std::string slug;
+  for (char c : to_lower(trim_config_space(hostname))) {
     if (c == ' ' || c == '_') c = '-';
+    if (c == '-' && (slug.empty() || slug.back() == '-')) continue;
+    slug += c;
   }
-  std::string collapsed;
-  for (char c : slug) {
-    if (c == '-' && !collapsed.empty() && collapsed.back() == '-') continue;
-    collapsed += c;
-  }
-  std::string_view result = collapsed;
-  while (!result.empty() && result.front() == '-') result.remove_prefix(1);
-  while (!result.empty() && result.back() == '-') result.remove_suffix(1);
-  return result.empty() ? std::string("local-machine") : std::string(result);
+  if (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug.empty() ? std::string("local-machine") : slug;
 }
 
 MachineConfig detected_machine_defaults(std::string_view hostname) {
