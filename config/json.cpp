@@ -9,9 +9,10 @@
 #include "config/unicode.h"
 
 namespace marquell {
-namespace {
 
 using namespace std::string_view_literals;
+
+namespace {
 
 // Number conversions of our own: the C library's pull in its whole printf and strtod machinery.
 // Products and quotients are formed in long double (64 significant bits) and rounded once to double.

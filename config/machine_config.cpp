@@ -8,9 +8,10 @@
 #include "config/unicode.h"
 
 namespace marquell {
-namespace {
 
 using namespace std::string_view_literals;
+
+namespace {
 
 bool is_integer_end_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -136,10 +137,10 @@ namespace {
 
 // The position an object holds; none when its coordinates do not convert.
 std::optional<CustomPosition> read_custom_position(const JsonValue& value) {
-  const JsonValue* enabled = value.find("enabled");
+  const JsonValue* enabled = value.find("enabled"sv);
   const JsonValue null_value;
-  const JsonValue* x = value.find("x");
-  const JsonValue* y = value.find("y");
+  const JsonValue* x = value.find("x"sv);
+  const JsonValue* y = value.find("y"sv);
   if (!x) x = &null_value;
   if (!y) y = &null_value;
   CustomPosition position;
@@ -164,10 +165,10 @@ std::int64_t normalize_safe_shutdown_delay(const JsonValue& value, std::int64_t 
   return seconds && *seconds >= 1 ? *seconds : fallback;
 }
 
-std::string_view accent_mode_text(AccentMode mode) { return mode == AccentMode::manual ? "manual" : "system"; }
+std::string_view accent_mode_text(AccentMode mode) { return mode == AccentMode::manual ? "manual"sv : "system"sv; }
 
 std::string_view widget_position_text(WidgetPosition position) {
-  return position == WidgetPosition::standard ? "default" : "custom";
+  return position == WidgetPosition::standard ? "default"sv : "custom"sv;
 }
 
 namespace {
@@ -227,7 +228,7 @@ constexpr RecordKey RECORD_KEYS[] = {
      [](const JsonValue* value, const JsonValue& input, MachineConfig& c) {
        // Older files call it machine_role.
        if (!value) {
-         const JsonValue* machine_role = input.find("machine_role");
+         const JsonValue* machine_role = input.find("machine_role"sv);
          if (machine_role && is_truthy(*machine_role)) value = machine_role;
        }
        return read_text(value, c.role);
