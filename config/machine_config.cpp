@@ -177,7 +177,7 @@ namespace {
 // into the record's field, whose default is already in place, and how the field is written. The
 // read tells whether the value was taken.
 struct RecordKey {
-  std::string_view name;
+  const char* name;  // a C string: string_views would double what the table takes in the exe
   KeyOrigin (*read)(const JsonValue* value, const JsonValue& input, MachineConfig& config);
   JsonValue (*write)(const MachineConfig& config);
 };
