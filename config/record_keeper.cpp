@@ -84,7 +84,7 @@ void RecordKeeper::note_unparsed(const std::optional<std::string>& unparsed) {
   }
   const auto now = scheduler_.now();
   if (!unsettled_) {
-    unsettled_ = Unsettled{*unparsed, now, now};
+    unsettled_.emplace(*unparsed, now);
   } else if (unsettled_->bytes != *unparsed) {
     unsettled_->bytes = *unparsed;
     unsettled_->since = now;

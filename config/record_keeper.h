@@ -70,6 +70,9 @@ class RecordKeeper {
  private:
   // The bytes of a file that did not parse, and since when it has held them.
   struct Unsettled {
+    Unsettled(const std::string& found, Scheduler::Clock::time_point now)
+        : bytes(found), since(now), first_found(now) {}
+
     std::string bytes;
     Scheduler::Clock::time_point since;
     Scheduler::Clock::time_point first_found;
