@@ -288,7 +288,7 @@ class Parser {
       is_integer = false;
     }
     if (consume('e') || consume('E')) {
-      if (!consume('+')) consume('-');
+      if (peek() == '+' || peek() == '-') ++pos_;
       if (digits() == 0) return false;
       is_integer = false;
     }
