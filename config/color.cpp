@@ -22,13 +22,13 @@ std::optional<Rgb> parse_color(std::string_view text) {
   std::string_view digits = lower;
   if (digits.size() == 7 && digits.front() == '#') digits.remove_prefix(1);
   if (digits.size() != 6) return std::nullopt;
-  std::uint8_t channels[3] = {};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const auto high = hex_digit(digits[2 * i]), low = hex_digit(digits[2 * i + 1]);
-    if (!high || !low) return std::nullopt;
-    channels[i] = static_cast<std::uint8_t>(*high * 16 + *low);
+  std::uint32_t rgb = 0;
+  for (const char c : digits) {
+    const auto digit = hex_digit(c);
+    if (!digit) return std::nullopt;
+    rgb = rgb * 16 + static_cast<std::uint32_t>(*digit);
   }
-  return Rgb{channels[0], channels[1], channels[2]};
+  return Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
 }
 
 }  // namespace marquell

@@ -14,7 +14,8 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-inline constexpr std::array<std::pair<std::string_view, Rgb>, 9> COLOR_NAMES = {{
+// C strings: string_views would make the table half as large again in the exe.
+inline constexpr std::array<std::pair<const char*, Rgb>, 9> COLOR_NAMES = {{
     {"cyan", {0x00, 0xff, 0xff}},
     {"blue", {0x3b, 0x82, 0xf6}},
     {"green", {0x22, 0xc5, 0x5e}},

@@ -5,21 +5,21 @@
 
 namespace marquell {
 
+using namespace std::string_view_literals;
+
 ConfigLocation locate_config(const Platform& platform) {
-  const auto local_app_data = platform.environment_variable("LOCALAPPDATA");
-  const std::string base = local_app_data && !local_app_data->empty()
-                               ? *local_app_data
-                               : join_path(join_path(platform.home_folder(), "AppData"), "Local");
+  auto base = platform.environment_variable("LOCALAPPDATA"sv);
+  if (!base || base->empty()) base = join_path(join_path(platform.home_folder(), "AppData"sv), "Local"sv);
   ConfigLocation location;
-  location.parent_folder = join_path(base, "Tavrolen");
-  location.folder = join_path(location.parent_folder, "Marquell");
+  location.parent_folder = join_path(*base, "Tavrolen"sv);
+  location.folder = join_path(location.parent_folder, "Marquell"sv);
   location.file = join_path(location.folder, CONFIG_FILE_NAME);
   location.refused_copy = join_path(location.folder, REFUSED_FILE_NAME);
   return location;
 }
 
 std::string detect_machine_name(const Platform& platform) {
-  const auto computername = platform.environment_variable("COMPUTERNAME");
+  const auto computername = platform.environment_variable("COMPUTERNAME"sv);
   // The network name costs registry reads at every reload: it is asked for only when needed.
   const bool named = computername && !computername->empty();
   return get_environment_machine_name(computername, named ? std::string() : platform.network_host_name());
@@ -30,8 +30,8 @@ std::string format_config(const MachineConfig& config) {
 }
 
 std::optional<JsonValue> parse_config_file(std::string_view bytes) {
-  const bool little_endian = bytes.starts_with("\xFF\xFE");
-  if (little_endian || bytes.starts_with("\xFE\xFF")) {
+  const bool little_endian = bytes.starts_with("\xFF\xFE"sv);
+  if (little_endian || bytes.starts_with("\xFE\xFF"sv)) {
     const auto text = utf16_to_utf8(bytes.substr(2), !little_endian);
     if (!text) return std::nullopt;
     return parse_json(*text);
@@ -59,19 +59,17 @@ LoadedConfig ConfigStore::load(bool refuse_any, std::optional<std::string_view> 
   LoadedConfig loaded;
   platform_.create_folders(location_.folder);
   const FileContent file = platform_.read_file(location_.file, MAX_CONFIG_FILE_BYTES);
-  if (file.status == FileContent::Status::unreadable) {
-    loaded.config = normalize_config(JsonValue(JsonObject{}), hostname);
-    return loaded;
-  }
   const auto parsed =
       file.status == FileContent::Status::read ? parse_config_file(file.bytes) : std::nullopt;
+  // Without a parsed file, the detected defaults: normalize_config reads a null as an empty object.
+  const JsonValue none;
+  loaded.config = normalize_config(parsed ? *parsed : none, hostname);
+  if (file.status == FileContent::Status::unreadable) return loaded;
   if (file.status == FileContent::Status::read && !parsed && !refuse_any && file.bytes != settled) {
-    loaded.config = normalize_config(JsonValue(JsonObject{}), hostname);
     loaded.unparsed = file.bytes;
     last_content_ = file;
     return loaded;
   }
-  loaded.config = normalize_config(parsed ? *parsed : JsonValue(JsonObject{}), hostname);
   loaded.read = true;
   loaded.changed = last_record_ != loaded.config;
   last_record_ = loaded.config;

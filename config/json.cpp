@@ -9,6 +9,9 @@
 #include "config/unicode.h"
 
 namespace marquell {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 // Number conversions of our own: the C library's pull in its whole printf and strtod machinery.
@@ -82,21 +85,40 @@ std::string double_to_decimal(double value, int precision) {
   if (digits < limit / 10) digits = digits_at(--exponent);
   std::string text = std::to_string(digits);
   while (text.size() > 1 && text.back() == '0') text.pop_back();
-  std::string out = value < 0 ? "-" : "";
+  const std::string_view shown = text;
+  std::string out;
+  if (value < 0) out += '-';
   if (exponent < -5 || exponent >= precision) {
-    out += text.substr(0, 1);
-    if (text.size() > 1) out += "." + text.substr(1);
-    out += exponent < 0 ? "e-" : "e+";
-    out += std::to_string(exponent < 0 ? -exponent : exponent);
+    out += shown.front();
+    if (shown.size() > 1) (out += '.') += shown.substr(1);
+    out += exponent < 0 ? "e-"sv : "e+"sv;
+    out += std::to_string(static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));
   } else if (exponent < 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + text;
+    out += "0."sv;
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += shown;
   } else {
     const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
-    if (text.size() < integer_digits) text.append(integer_digits - text.size(), '0');
-    out += text.substr(0, integer_digits);
-    if (text.size() > integer_digits) out += "." + text.substr(integer_digits);
+    out += shown.substr(0, integer_digits);
+    if (shown.size() < integer_digits) out.append(integer_digits - shown.size(), '0');
+    if (shown.size() > integer_digits) (out += '.') += shown.substr(integer_digits);
   }
   return out;
+}
+
+// The character that a backslash and `letter` stand for in a string; 0 when that is no escape.
+char unescaped(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/': return letter;
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return 0;
+  }
 }
 
 class Parser {
@@ -104,9 +126,10 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   std::optional<JsonValue> parse_document() {
-    auto value = parse_value(0);
+    JsonValue value;
+    if (!parse_value(value, 0)) return std::nullopt;
     skip_space();
-    if (!value || pos_ != text_.size()) return std::nullopt;
+    if (pos_ != text_.size()) return std::nullopt;
     return value;
   }
 
@@ -118,88 +141,78 @@ class Parser {
     while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++pos_;
   }
 
+  bool consume(char c) {
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+
   bool consume(std::string_view word) {
     if (text_.substr(pos_, word.size()) != word) return false;
     pos_ += word.size();
     return true;
   }
 
-  std::optional<JsonValue> parse_value(std::size_t depth) {
+  // Each parse_ function reads what stands at the position into `out` and tells whether it is valid.
+  bool parse_value(JsonValue& out, std::size_t depth) {
     skip_space();
     switch (peek()) {
-      case '{': return depth < MAX_JSON_DEPTH ? parse_object(depth + 1) : std::nullopt;
-      case '[': return depth < MAX_JSON_DEPTH ? parse_array(depth + 1) : std::nullopt;
+      case '{': return depth < MAX_JSON_DEPTH && parse_object(out, depth + 1);
+      case '[': return depth < MAX_JSON_DEPTH && parse_array(out, depth + 1);
       case '"': {
-        auto text = parse_string();
-        if (!text) return std::nullopt;
-        return JsonValue(std::move(*text));
+        std::string text;
+        if (!parse_string(text)) return false;
+        out = JsonValue(std::move(text));
+        return true;
       }
-      case 't': return consume("true") ? std::optional<JsonValue>(true) : std::nullopt;
-      case 'f': return consume("false") ? std::optional<JsonValue>(false) : std::nullopt;
-      case 'n': return consume("null") ? std::optional<JsonValue>(nullptr) : std::nullopt;
-      case 'N':
-        return consume("NaN") ? std::optional<JsonValue>(std::numeric_limits<double>::quiet_NaN())
-                              : std::nullopt;
-      case 'I':
-        return consume("Infinity") ? std::optional<JsonValue>(std::numeric_limits<double>::infinity())
-                                   : std::nullopt;
-      default: return parse_number();
+      case 't': return parse_literal("true"sv, true, out);
+      case 'f': return parse_literal("false"sv, false, out);
+      case 'n': return parse_literal("null"sv, nullptr, out);
+      case 'N': return parse_literal("NaN"sv, std::numeric_limits<double>::quiet_NaN(), out);
+      case 'I': return parse_literal("Infinity"sv, std::numeric_limits<double>::infinity(), out);
+      default: return parse_number(out);
     }
   }
 
-  std::optional<JsonValue> parse_object(std::size_t depth) {
+  bool parse_literal(std::string_view word, JsonValue value, JsonValue& out) {
+    if (!consume(word)) return false;
+    out = std::move(value);
+    return true;
+  }
+
+  bool parse_object(JsonValue& out, std::size_t depth) {
     ++pos_;
-    JsonValue object{JsonObject{}};
+    out = JsonValue(JsonObject{});
     skip_space();
-    if (peek() == '}') {
-      ++pos_;
-      return object;
+    if (peek() != '}') {
+      do {
+        skip_space();
+        std::string key;
+        JsonValue value;
+        if (peek() != '"' || !parse_string(key)) return false;
+        skip_space();
+        if (!consume(':') || !parse_value(value, depth)) return false;
+        out.set(key, std::move(value));
+        skip_space();
+      } while (consume(','));
     }
-    while (true) {
-      skip_space();
-      if (peek() != '"') return std::nullopt;
-      auto key = parse_string();
-      if (!key) return std::nullopt;
-      skip_space();
-      if (peek() != ':') return std::nullopt;
-      ++pos_;
-      auto value = parse_value(depth);
-      if (!value) return std::nullopt;
-      object.set(*key, std::move(*value));
-      skip_space();
-      if (peek() == ',') {
-        ++pos_;
-      } else if (peek() == '}') {
-        ++pos_;
-        return object;
-      } else {
-        return std::nullopt;
-      }
-    }
+    return consume('}');
   }
 
-  std::optional<JsonValue> parse_array(std::size_t depth) {
+  bool parse_array(JsonValue& out, std::size_t depth) {
     ++pos_;
     JsonArray elements;
     skip_space();
-    if (peek() == ']') {
-      ++pos_;
-      return JsonValue(std::move(elements));
+    if (peek() != ']') {
+      do {
+        JsonValue element;
+        if (!parse_value(element, depth)) return false;
+        elements.push_back(std::move(element));
+        skip_space();
+      } while (consume(','));
     }
-    while (true) {
-      auto value = parse_value(depth);
-      if (!value) return std::nullopt;
-      elements.push_back(std::move(*value));
-      skip_space();
-      if (peek() == ',') {
-        ++pos_;
-      } else if (peek() == ']') {
-        ++pos_;
-        return JsonValue(std::move(elements));
-      } else {
-        return std::nullopt;
-      }
-    }
+    out = JsonValue(std::move(elements));
+    return consume(']');
   }
 
   std::optional<unsigned> parse_hex4() {
@@ -216,63 +229,49 @@ class Parser {
     return value;
   }
 
-  std::optional<std::string> parse_string() {
+  bool parse_string(std::string& out) {
     ++pos_;
-    std::string out;
     while (true) {
-      if (at_end()) return std::nullopt;
-      const char c = text_[pos_];
-      if (c == '"') {
-        ++pos_;
-        return out;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+      if (at_end()) return false;
+      const char c = text_[pos_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
         out += c;
-        ++pos_;
         continue;
       }
-      ++pos_;
-      if (at_end()) return std::nullopt;
+      if (at_end()) return false;
       const char escape = text_[pos_++];
-      switch (escape) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          auto unit = parse_hex4();
-          if (!unit) return std::nullopt;
-          char32_t code_point = *unit;
-          if (*unit >= 0xD800 && *unit <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
-            const std::size_t after_high = pos_;
-            pos_ += 2;
-            auto low = parse_hex4();
-            if (!low) return std::nullopt;
-            if (*low >= 0xDC00 && *low <= 0xDFFF) {
-              code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
-            } else {
-              pos_ = after_high;  // the next escape stands on its own
-            }
-          }
-          if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = REPLACEMENT_CHARACTER;
-          append_utf8(out, code_point);
-          break;
-        }
-        default: return std::nullopt;
+      if (escape != 'u') {
+        const char character = unescaped(escape);
+        if (character == 0) return false;
+        out += character;
+        continue;
       }
+      auto unit = parse_hex4();
+      if (!unit) return false;
+      char32_t code_point = *unit;
+      if (*unit >= 0xD800 && *unit <= 0xDBFF && text_.substr(pos_, 2) == "\\u"sv) {
+        const std::size_t after_high = pos_;
+        pos_ += 2;
+        auto low = parse_hex4();
+        if (!low) return false;
+        if (*low >= 0xDC00 && *low <= 0xDFFF) {
+          code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+        } else {
+          pos_ = after_high;  // the next escape stands on its own
+        }
+      }
+      if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = REPLACEMENT_CHARACTER;
+      append_utf8(out, code_point);
     }
   }
 
-  std::optional<JsonValue> parse_number() {
+  bool parse_number(JsonValue& out) {
     const std::size_t start = pos_;
-    if (peek() == '-') {
-      ++pos_;
-      if (consume("Infinity")) return JsonValue(-std::numeric_limits<double>::infinity());
+    if (consume('-') && consume("Infinity"sv)) {
+      out = JsonValue(-std::numeric_limits<double>::infinity());
+      return true;
     }
     const auto digits = [&] {
       const std::size_t first = pos_;
@@ -281,60 +280,65 @@ class Parser {
     };
     const std::size_t integer_start = pos_;
     const std::size_t integer_digits = digits();
-    if (integer_digits == 0) return std::nullopt;
-    if (integer_digits > 1 && text_[integer_start] == '0') return std::nullopt;
+    if (integer_digits == 0) return false;
+    if (integer_digits > 1 && text_[integer_start] == '0') return false;
     bool is_integer = true;
-    if (peek() == '.') {
-      ++pos_;
-      if (digits() == 0) return std::nullopt;
+    if (consume('.')) {
+      if (digits() == 0) return false;
       is_integer = false;
     }
-    if (peek() == 'e' || peek() == 'E') {
-      ++pos_;
+    if (consume('e') || consume('E')) {
       if (peek() == '+' || peek() == '-') ++pos_;
-      if (digits() == 0) return std::nullopt;
+      if (digits() == 0) return false;
       is_integer = false;
     }
     const std::string_view literal = text_.substr(start, pos_ - start);
-    if (is_integer) {
-      std::int64_t value = 0;
-      if (std::from_chars(literal.data(), literal.data() + literal.size(), value).ec == std::errc{}) {
-        return JsonValue(value);
-      }
+    std::int64_t value = 0;
+    if (is_integer && std::from_chars(literal.data(), literal.data() + literal.size(), value).ec == std::errc{}) {
+      out = JsonValue(value);
+    } else {
+      out = JsonValue(decimal_to_double(literal));
     }
-    return JsonValue(decimal_to_double(literal));
+    return true;
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
 };
 
+// The letter that follows a backslash for `c` in a string written; 0 when it is written otherwise.
+char escape_letter(char32_t c) {
+  switch (c) {
+    case '"':
+    case '\\': return static_cast<char>(c);
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    default: return 0;
+  }
+}
+
 void append_escaped(std::string& out, std::string_view text) {
   static constexpr char HEX[] = "0123456789abcdef";
   const auto append_unit = [&](unsigned unit) {
-    out += "\\u";
+    out += "\\u"sv;
     for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(unit >> shift) & 0xF];
   };
   out += '"';
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t cp = next_code_point(text, pos);
-    switch (cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (cp >= 0x20 && cp < 0x7F) {
-          out += static_cast<char>(cp);
-        } else if (cp > 0xFFFF) {
-          append_unit(0xD800 + ((cp - 0x10000) >> 10));
-          append_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-          append_unit(cp);
-        }
+    if (const char letter = escape_letter(cp)) {
+      out += '\\';
+      out += letter;
+    } else if (cp >= 0x20 && cp < 0x7F) {
+      out += static_cast<char>(cp);
+    } else if (cp > 0xFFFF) {
+      append_unit(0xD800 + ((cp - 0x10000) >> 10));
+      append_unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      append_unit(cp);
     }
   }
   out += '"';
@@ -342,11 +346,11 @@ void append_escaped(std::string& out, std::string_view text) {
 
 void append_double(std::string& out, double value) {
   if (std::isnan(value)) {
-    out += "NaN";
+    out += "NaN"sv;
   } else if (std::isinf(value)) {
-    out += value > 0 ? "Infinity" : "-Infinity";
+    out += value > 0 ? "Infinity"sv : "-Infinity"sv;
   } else if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
+    out += std::signbit(value) ? "-0.0"sv : "0.0"sv;
   } else {
     // Fifteen significant digits, or up to seventeen where fewer do not read back as the same double.
     std::string text;
@@ -355,56 +359,46 @@ void append_double(std::string& out, double value) {
       if (decimal_to_double(text) == value) break;
     }
     out += text;
-    if (text.find_first_of(".eE") == std::string::npos) out += ".0";
+    if (text.find_first_of(".eE") == std::string::npos) out += ".0"sv;
   }
 }
 
 void append_value(std::string& out, const JsonValue& value, std::string_view newline, int depth) {
   const auto indent = [&](int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); };
   if (value.is_null()) {
-    out += "null";
+    out += "null"sv;
   } else if (value.is_bool()) {
-    out += value.as_bool() ? "true" : "false";
+    out += value.as_bool() ? "true"sv : "false"sv;
   } else if (value.is_integer()) {
     out += std::to_string(value.as_integer());
   } else if (value.is_double()) {
     append_double(out, value.as_double());
   } else if (value.is_string()) {
     append_escaped(out, value.as_string());
-  } else if (value.is_array()) {
-    const auto& elements = value.as_array();
-    if (elements.empty()) {
-      out += "[]";
-      return;
-    }
-    out += '[';
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      out += i ? "," : "";
-      out += newline;
-      indent(depth + 1);
-      append_value(out, elements[i], newline, depth + 1);
-    }
-    out += newline;
-    indent(depth);
-    out += ']';
   } else {
-    const auto& members = value.as_object();
-    if (members.empty()) {
-      out += "{}";
-      return;
-    }
-    out += '{';
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      out += i ? "," : "";
+    // An array or an object: one element or member a line, and nothing between the brackets of an
+    // empty one.
+    const bool is_array = value.is_array();
+    const std::size_t count = is_array ? value.as_array().size() : value.as_object().size();
+    out += is_array ? '[' : '{';
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) out += ',';
       out += newline;
       indent(depth + 1);
-      append_escaped(out, members[i].first);
-      out += ": ";
-      append_value(out, members[i].second, newline, depth + 1);
+      if (is_array) {
+        append_value(out, value.as_array()[i], newline, depth + 1);
+      } else {
+        const auto& [key, member] = value.as_object()[i];
+        append_escaped(out, key);
+        out += ": "sv;
+        append_value(out, member, newline, depth + 1);
+      }
     }
-    out += newline;
-    indent(depth);
-    out += '}';
+    if (count) {
+      out += newline;
+      indent(depth);
+    }
+    out += is_array ? ']' : '}';
   }
 }
 
@@ -412,7 +406,7 @@ void append_value(std::string& out, const JsonValue& value, std::string_view new
 
 std::optional<JsonValue> parse_json(std::string_view text) {
   if (text.size() > MAX_JSON_INPUT_BYTES) return std::nullopt;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.starts_with("\xEF\xBB\xBF"sv)) text.remove_prefix(3);
   if (!is_valid_utf8(text)) return std::nullopt;
   return Parser(text).parse_document();
 }

@@ -8,6 +8,9 @@
 #include "config/unicode.h"
 
 namespace marquell {
+
+using namespace std::string_view_literals;
+
 namespace {
 
 bool is_integer_end_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -99,19 +102,15 @@ std::string get_environment_machine_name(const std::optional<std::string>& compu
 }
 
 std::string slugify_hostname(std::string_view hostname) {
-  std::string slug = to_lower(trim_config_space(hostname));
-  for (char& c : slug) {
+  // Spaces and underscores become dashes, a run of dashes one, and none begins or ends the slug.
+  std::string slug;
+  for (char c : to_lower(trim_config_space(hostname))) {
     if (c == ' ' || c == '_') c = '-';
+    if (c == '-' && (slug.empty() || slug.back() == '-')) continue;
+    slug += c;
   }
-  std::string collapsed;
-  for (char c : slug) {
-    if (c == '-' && !collapsed.empty() && collapsed.back() == '-') continue;
-    collapsed += c;
-  }
-  std::string_view result = collapsed;
-  while (!result.empty() && result.front() == '-') result.remove_prefix(1);
-  while (!result.empty() && result.back() == '-') result.remove_suffix(1);
-  return result.empty() ? std::string("local-machine") : std::string(result);
+  if (!slug.empty() && slug.back() == '-') slug.pop_back();
+  return slug.empty() ? std::string("local-machine") : slug;
 }
 
 MachineConfig detected_machine_defaults(std::string_view hostname) {
@@ -126,18 +125,22 @@ MachineConfig detected_machine_defaults(std::string_view hostname) {
 bool is_valid_accent(const JsonValue& value) { return value.is_string() && parse_color(value.as_string()); }
 
 std::string normalize_accent_value(const JsonValue& value, std::string_view fallback) {
-  if (!is_valid_accent(value)) return std::string(fallback);
-  return to_lower(trim_config_space(value.as_string()));
+  return value.is_string() ? normalize_accent_text(value.as_string(), fallback) : std::string(fallback);
+}
+
+std::string normalize_accent_text(std::string_view text, std::string_view fallback) {
+  if (!parse_color(text)) return std::string(fallback);
+  return to_lower(trim_config_space(text));
 }
 
 namespace {
 
 // The position an object holds; none when its coordinates do not convert.
 std::optional<CustomPosition> read_custom_position(const JsonValue& value) {
-  const JsonValue* enabled = value.find("enabled");
+  const JsonValue* enabled = value.find("enabled"sv);
   const JsonValue null_value;
-  const JsonValue* x = value.find("x");
-  const JsonValue* y = value.find("y");
+  const JsonValue* x = value.find("x"sv);
+  const JsonValue* y = value.find("y"sv);
   if (!x) x = &null_value;
   if (!y) y = &null_value;
   CustomPosition position;
@@ -162,10 +165,10 @@ std::int64_t normalize_safe_shutdown_delay(const JsonValue& value, std::int64_t 
   return seconds && *seconds >= 1 ? *seconds : fallback;
 }
 
-std::string_view accent_mode_text(AccentMode mode) { return mode == AccentMode::manual ? "manual" : "system"; }
+std::string_view accent_mode_text(AccentMode mode) { return mode == AccentMode::manual ? "manual"sv : "system"sv; }
 
 std::string_view widget_position_text(WidgetPosition position) {
-  return position == WidgetPosition::standard ? "default" : "custom";
+  return position == WidgetPosition::standard ? "default"sv : "custom"sv;
 }
 
 namespace {
@@ -174,7 +177,7 @@ namespace {
 // into the record's field, whose default is already in place, and how the field is written. The
 // read tells whether the value was taken.
 struct RecordKey {
-  std::string_view name;
+  const char* name;  // a C string: string_views would double what the table takes in the exe
   KeyOrigin (*read)(const JsonValue* value, const JsonValue& input, MachineConfig& config);
   JsonValue (*write)(const MachineConfig& config);
 };
@@ -218,14 +221,14 @@ KeyOrigin read_enum(const JsonValue* value, Enum& field, const std::array<Enum, 
   return KeyOrigin::fallback;
 }
 
-const RecordKey RECORD_KEYS[] = {
+constexpr RecordKey RECORD_KEYS[] = {
     {"machine_id", detected, write_field<&MachineConfig::machine_id>},
     {"display_name", detected, write_field<&MachineConfig::display_name>},
     {"role",
      [](const JsonValue* value, const JsonValue& input, MachineConfig& c) {
        // Older files call it machine_role.
        if (!value) {
-         const JsonValue* machine_role = input.find("machine_role");
+         const JsonValue* machine_role = input.find("machine_role"sv);
          if (machine_role && is_truthy(*machine_role)) value = machine_role;
        }
        return read_text(value, c.role);
@@ -242,8 +245,9 @@ const RecordKey RECORD_KEYS[] = {
      [](const MachineConfig& c) { return JsonValue(std::string(accent_mode_text(c.accent_mode))); }},
     {"accent",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
-       if (value) c.accent = normalize_accent_value(*value);
-       return taken(value && is_valid_accent(*value));
+       if (!value || !is_valid_accent(*value)) return KeyOrigin::fallback;
+       c.accent = normalize_accent_text(value->as_string());
+       return KeyOrigin::input;
      },
      write_field<&MachineConfig::accent>},
     {"widget_position",
@@ -260,11 +264,11 @@ const RecordKey RECORD_KEYS[] = {
        return taken(position.has_value());
      },
      [](const MachineConfig& c) {
-       return JsonValue(JsonObject{
-           {"enabled", c.custom_position.enabled},
-           {"x", integer_or_null(c.custom_position.x)},
-           {"y", integer_or_null(c.custom_position.y)},
-       });
+       JsonValue position{JsonObject{}};
+       position.set("enabled"sv, c.custom_position.enabled);
+       position.set("x"sv, integer_or_null(c.custom_position.x));
+       position.set("y"sv, integer_or_null(c.custom_position.y));
+       return position;
      }},
     {"safe_shutdown_delay_seconds",
      [](const JsonValue* value, const JsonValue&, MachineConfig& c) {
@@ -277,26 +281,29 @@ const RecordKey RECORD_KEYS[] = {
     {"always_on_top", read_bool<&MachineConfig::always_on_top>, write_field<&MachineConfig::always_on_top>},
 };
 
+static_assert(std::size(RECORD_KEYS) == RECORD_KEY_COUNT);
+
+// Reads each key of `data` into `config`. Anything but an object reads as an empty one, since it
+// finds no members.
+std::array<KeyOrigin, RECORD_KEY_COUNT> read_record(const JsonValue& data, MachineConfig& config) {
+  std::array<KeyOrigin, RECORD_KEY_COUNT> origins{};
+  for (std::size_t i = 0; i < RECORD_KEY_COUNT; ++i) {
+    origins[i] = RECORD_KEYS[i].read(data.find(RECORD_KEYS[i].name), data, config);
+  }
+  return origins;
+}
+
 }  // namespace
 
 MachineConfig normalize_config(const JsonValue& data, std::string_view hostname) {
-  const JsonValue empty{JsonObject{}};
-  const JsonValue& input = data.is_object() ? data : empty;
   MachineConfig config = detected_machine_defaults(hostname);
-  for (const RecordKey& key : RECORD_KEYS) key.read(input.find(key.name), input, config);
+  read_record(data, config);
   return config;
 }
 
 std::array<KeyOrigin, RECORD_KEY_COUNT> record_key_origins(const JsonValue& data) {
-  static_assert(std::size(RECORD_KEYS) == RECORD_KEY_COUNT);
-  const JsonValue empty{JsonObject{}};
-  const JsonValue& input = data.is_object() ? data : empty;
   MachineConfig config;
-  std::array<KeyOrigin, RECORD_KEY_COUNT> origins{};
-  for (std::size_t i = 0; i < RECORD_KEY_COUNT; ++i) {
-    origins[i] = RECORD_KEYS[i].read(input.find(RECORD_KEYS[i].name), input, config);
-  }
-  return origins;
+  return read_record(data, config);
 }
 
 MachineConfig normalize_config(const MachineConfig& config, std::string_view hostname) {

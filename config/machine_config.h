@@ -71,6 +71,8 @@ MachineConfig detected_machine_defaults(std::string_view hostname);
 // A string that parse_color reads.
 bool is_valid_accent(const JsonValue& value);
 std::string normalize_accent_value(const JsonValue& value, std::string_view fallback = DEFAULT_ACCENT);
+// normalize_accent_value for a string.
+std::string normalize_accent_text(std::string_view text, std::string_view fallback = DEFAULT_ACCENT);
 CustomPosition normalize_custom_position(const JsonValue& value, const CustomPosition& fallback);
 std::int64_t normalize_safe_shutdown_delay(
     const JsonValue& value, std::int64_t fallback = DEFAULT_SAFE_SHUTDOWN_DELAY_SECONDS);

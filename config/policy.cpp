@@ -1,5 +1,6 @@
 #include "config/policy.h"
 
+#include "config/color.h"
 #include "config/unicode.h"
 
 namespace marquell {
@@ -23,20 +24,21 @@ bool is_acceptable(const PolicyDefinition& policy, const RegistryValue& value) {
   }
   const std::string& text = std::get<std::string>(value);
   if (utf16_length(text) > policy.maximum) return false;  // as Windows and the template's maxLength count
-  if (policy.format == PolicyFormat::colour) return is_valid_accent(JsonValue(text));
+  if (policy.format == PolicyFormat::colour) return parse_color(text).has_value();
   return !trim_config_space(text).empty();
 }
 
 PolicyValues read_policies(const Platform& platform) {
   // Most machines have no policy key at all: one open of each key instead of a read of every value.
-  std::vector<RegistryHive> hives;  // the machine's first: its value wins
+  RegistryHive hives[2];  // the machine's first: its value wins
+  std::size_t hive_count = 0;
   for (const RegistryHive hive : {RegistryHive::local_machine, RegistryHive::current_user}) {
-    if (platform.registry_key_exists(hive, POLICY_KEY)) hives.push_back(hive);
+    if (platform.registry_key_exists(hive, POLICY_KEY)) hives[hive_count++] = hive;
   }
   PolicyValues values;
   for (const PolicyDefinition& policy : POLICIES) {
-    for (const RegistryHive hive : hives) {
-      auto value = platform.read_registry_value(hive, POLICY_KEY, policy.name, registry_type(policy.format));
+    for (std::size_t i = 0; i < hive_count; ++i) {
+      auto value = platform.read_registry_value(hives[i], POLICY_KEY, policy.name, registry_type(policy.format));
       if (value && is_acceptable(policy, *value)) {
         values.set(policy.policy, std::move(*value));
         break;

@@ -85,7 +85,7 @@ constexpr RecordField switch_field(const char* key) {
 inline constexpr RecordField ACCENT_FIELD{
     [](MachineConfig& record, const RegistryValue& value) {
       record.accent_mode = AccentMode::manual;
-      record.accent = normalize_accent_value(JsonValue(std::get<std::string>(value)));
+      record.accent = normalize_accent_text(std::get<std::string>(value));
     },
     [](MachineConfig& record, const MachineConfig& users) {
       record.accent_mode = users.accent_mode;

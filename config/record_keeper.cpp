@@ -11,13 +11,15 @@ RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& l
   file_health_.loaded(loaded);
   note_unparsed(loaded.unparsed);
   file_read_ = last_read_ = loaded.read;
-  set_user_record(std::move(loaded.config), read_policies(platform_));
+  user_record_ = std::move(loaded.config);
+  policies_ = read_policies(platform_);
+  update_record();
 }
 
 RecordKeeper::~RecordKeeper() {
-  if (reload_job_) scheduler_.cancel(*reload_job_);
-  if (folder_wait_) scheduler_.cancel(*folder_wait_);
-  if (parent_wait_) scheduler_.cancel(*parent_wait_);
+  cancel(reload_job_);
+  cancel(folder_wait_);
+  cancel(parent_wait_);
 }
 
 void RecordKeeper::start() {
@@ -26,12 +28,13 @@ void RecordKeeper::start() {
 }
 
 void RecordKeeper::reload_now() {
-  if (reload_job_) scheduler_.cancel(*reload_job_);
+  cancel(reload_job_);
   reload();
 }
 
 bool RecordKeeper::save(const MachineConfig& user_record) {
-  set_user_record(normalize_config(user_record, user_record_.hostname), policies_);
+  user_record_ = normalize_config(user_record, user_record_.hostname);
+  update_record();
   const bool saved = store_.save_config(user_record_);
   file_health_.saved(saved);
   return saved;
@@ -55,7 +58,9 @@ void RecordKeeper::reload() {
   const bool record_changed = file_changed || policies != policies_;
   if (record_changed) {
     file_changed_ = file_changed;
-    set_user_record(file_changed ? std::move(fresh.config) : user_record_, std::move(policies));
+    if (file_changed) user_record_ = std::move(fresh.config);
+    policies_ = std::move(policies);
+    update_record();
   }
   schedule_reload(next_reload_delay());
   listener_.reloaded(record_changed);
@@ -79,7 +84,7 @@ void RecordKeeper::note_unparsed(const std::optional<std::string>& unparsed) {
   }
   const auto now = scheduler_.now();
   if (!unsettled_) {
-    unsettled_ = Unsettled{*unparsed, now, now};
+    unsettled_.emplace(*unparsed, now);
   } else if (unsettled_->bytes != *unparsed) {
     unsettled_->bytes = *unparsed;
     unsettled_->since = now;
@@ -99,10 +104,8 @@ void RecordKeeper::schedule_reload(std::chrono::milliseconds delay) {
 }
 
 void RecordKeeper::watch_folder() {
-  if (folder_wait_) scheduler_.cancel(*folder_wait_);
-  if (parent_wait_) scheduler_.cancel(*parent_wait_);
-  folder_wait_.reset();
-  parent_wait_.reset();
+  cancel(folder_wait_);
+  cancel(parent_wait_);
   folder_watch_ = platform_.watch_folder(store_.location().folder, FolderChanges::files);
   parent_watch_ = platform_.watch_folder(store_.location().parent_folder, FolderChanges::folders);
   wait_for_folder();
@@ -134,8 +137,7 @@ void RecordKeeper::wait_for_parent() {
     }
     // The folder may have been moved away, deleted or made again: the watch goes to the one that
     // stands at its path now, if any, and the next reload makes it otherwise.
-    if (folder_wait_) scheduler_.cancel(*folder_wait_);
-    folder_wait_.reset();
+    cancel(folder_wait_);
     folder_watch_ = platform_.watch_folder(store_.location().folder, FolderChanges::files);
     wait_for_folder();
     folder_changed();
@@ -146,14 +148,15 @@ void RecordKeeper::folder_changed() {
   // The keeper's own writes, and other files in the folder, leave the file as the last reload saw it.
   if (!store_.file_changed_meanwhile()) return;
   if (reload_job_ && reload_due_ <= scheduler_.now() + FOLDER_CHANGE_DELAY) return;
-  if (reload_job_) scheduler_.cancel(*reload_job_);
+  cancel(reload_job_);
   schedule_reload(FOLDER_CHANGE_DELAY);
 }
 
-void RecordKeeper::set_user_record(MachineConfig user_record, PolicyValues policies) {
-  user_record_ = std::move(user_record);
-  policies_ = std::move(policies);
-  record_ = apply_policies(user_record_, policies_);
+void RecordKeeper::cancel(std::optional<Scheduler::TimerId>& job) {
+  if (job) scheduler_.cancel(*job);
+  job.reset();
 }
+
+void RecordKeeper::update_record() { record_ = apply_policies(user_record_, policies_); }
 
 }  // namespace marquell

@@ -70,6 +70,9 @@ class RecordKeeper {
  private:
   // The bytes of a file that did not parse, and since when it has held them.
   struct Unsettled {
+    Unsettled(const std::string& found, Scheduler::Clock::time_point now)
+        : bytes(found), since(now), first_found(now) {}
+
     std::string bytes;
     Scheduler::Clock::time_point since;
     Scheduler::Clock::time_point first_found;
@@ -89,8 +92,10 @@ class RecordKeeper {
   void wait_for_folder();
   void wait_for_parent();
   void folder_changed();
-  // The user's record and the policies over it, and from them the record the widget runs on.
-  void set_user_record(MachineConfig user_record, PolicyValues policies);
+  // Cancels `job` when it is scheduled, and forgets it.
+  void cancel(std::optional<Scheduler::TimerId>& job);
+  // The record the widget runs on, from the user's record and the policies over it.
+  void update_record();
 
   Platform& platform_;
   Scheduler& scheduler_;

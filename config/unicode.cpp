@@ -100,45 +100,51 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
 
 namespace {
 
-// Maps a lower-case letter to its capital, or returns 0.
-char32_t capital_of(char32_t cp) {
-  if (cp >= 'a' && cp <= 'z') return cp - 0x20;
-  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
-  if (cp == 0xFF) return 0x178;
-  if (cp >= 0x100 && cp <= 0x137 && (cp & 1) && cp != 0x131) return cp - 1;
-  if (cp >= 0x139 && cp <= 0x148 && !(cp & 1)) return cp - 1;
-  if (cp >= 0x14A && cp <= 0x177 && (cp & 1)) return cp - 1;
-  if (cp >= 0x179 && cp <= 0x17E && !(cp & 1)) return cp - 1;
-  if (cp == 0x3C2) return 0x3A3;
-  if (cp >= 0x3B1 && cp <= 0x3C9) return cp - 0x20;
-  if (cp >= 0x430 && cp <= 0x44F) return cp - 0x20;
-  if (cp >= 0x450 && cp <= 0x45F) return cp - 0x50;
+// Letters that have a letter of the other case: a range of small letters and where the range of
+// their capitals begins.
+struct CaseRange {
+  char16_t small_first, small_last, capital_first;
+  bool alternate;  // every second code point, from the first, is a letter of the range
+};
+
+constexpr CaseRange CASE_RANGES[] = {
+    {u'a', u'z', u'A', false},
+    {0xE0, 0xF6, 0xC0, false},  // Latin-1, around the multiplication and division signs
+    {0xF8, 0xFE, 0xD8, false},
+    {0xFF, 0xFF, 0x178, false},
+    {0x101, 0x12F, 0x100, true},  // Latin Extended-A, each capital before its small letter
+    {0x133, 0x137, 0x132, true},  // (none for the dotless i and the dotted capital I)
+    {0x13A, 0x148, 0x139, true},
+    {0x14B, 0x177, 0x14A, true},
+    {0x17A, 0x17E, 0x179, true},
+    {0x3B1, 0x3C1, 0x391, false},  // Greek
+    {0x3C3, 0x3C9, 0x3A3, false},
+    {0x3C2, 0x3C2, 0x3A3, false},  // the final sigma: after sigma, whose small letter the capital keeps
+    {0x430, 0x44F, 0x410, false},  // Cyrillic
+    {0x450, 0x45F, 0x400, false},
+};
+
+// The letter of the other case: the capital of a small letter when `to_capital`, else the small
+// letter of a capital; 0 when there is none.
+char32_t other_case(char32_t cp, bool to_capital) {
+  for (const CaseRange& range : CASE_RANGES) {
+    const char32_t from = to_capital ? range.small_first : range.capital_first;
+    const char32_t to = to_capital ? range.capital_first : range.small_first;
+    if (cp < from || cp - from > static_cast<char32_t>(range.small_last - range.small_first)) continue;
+    const char32_t offset = cp - from;
+    if (!range.alternate || offset % 2 == 0) return to + offset;
+  }
   return 0;
 }
 
-char32_t small_of(char32_t cp) {
-  if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
-  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
-  if (cp == 0x178) return 0xFF;
-  if (cp >= 0x100 && cp <= 0x137 && !(cp & 1) && cp != 0x130) return cp + 1;
-  if (cp >= 0x139 && cp <= 0x148 && (cp & 1)) return cp + 1;
-  if (cp >= 0x14A && cp <= 0x177 && !(cp & 1)) return cp + 1;
-  if (cp >= 0x179 && cp <= 0x17E && (cp & 1)) return cp + 1;
-  if (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) return cp + 0x20;
-  if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;
-  if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;
-  return 0;
-}
-
-template <typename Mapping>
-std::string map_case(std::string_view text, Mapping mapping) {
+std::string map_case(std::string_view text, bool to_capital) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
     bool malformed = false;
     const char32_t cp = next_code_point(text, pos, &malformed);
-    const char32_t mapped = malformed ? 0 : mapping(cp);
+    const char32_t mapped = malformed ? 0 : other_case(cp, to_capital);
     if (mapped) {
       append_utf8(out, mapped);
     } else {
@@ -150,8 +156,8 @@ std::string map_case(std::string_view text, Mapping mapping) {
 
 }  // namespace
 
-std::string to_upper(std::string_view text) { return map_case(text, capital_of); }
-std::string to_lower(std::string_view text) { return map_case(text, small_of); }
+std::string to_upper(std::string_view text) { return map_case(text, true); }
+std::string to_lower(std::string_view text) { return map_case(text, false); }
 
 namespace {
 
