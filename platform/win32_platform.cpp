@@ -3,6 +3,7 @@
 #include <userenv.h>
 #include <wtsapi32.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 namespace marquell {
 namespace {
+
+using namespace std::string_view_literals;
 
 class Win32Process final : public StartedProcess {
  public:
@@ -183,20 +186,25 @@ std::optional<std::wstring> known_folder_path(const KNOWNFOLDERID& id) {
 
 using UniqueRegistryKey = UniqueResource<NullHandleTraits<HKEY, RegCloseKey>>;
 
-// "`what`: Access is denied. (error 5)".
-void trace_error(const Platform& platform, std::string what, DWORD error) {
-  what += ": ";
-  what += platform.error_text(error).value_or("");
-  what += " (error " + std::to_string(static_cast<std::uint32_t>(error)) + ")";
-  platform.trace(what);
+// "`what`: Access is denied. (error 5)", with `what` given in parts.
+void trace_error(const Platform& platform, std::initializer_list<std::string_view> what, DWORD error) {
+  std::string line;
+  for (const std::string_view part : what) line += part;
+  line += ": "sv;
+  line += platform.error_text(error).value_or("");
+  line += " (error "sv;
+  line += std::to_string(static_cast<std::uint32_t>(error));
+  line += ')';
+  platform.trace(line);
 }
 
 // A value that is not there is no failure; any other answer but success is traced.
 bool registry_answer(const Platform& platform, LSTATUS status, HKEY root, const wchar_t* key, const wchar_t* name) {
   if (status == ERROR_SUCCESS) return true;
   if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
-    const std::string hive = root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\";
-    trace_error(platform, "could not read the registry value " + hive + to_utf8(key) + "\\" + to_utf8(name),
+    trace_error(platform,
+                {"could not read the registry value "sv, root == HKEY_LOCAL_MACHINE ? "HKLM\\"sv : "HKCU\\"sv,
+                 to_utf8(key), "\\"sv, to_utf8(name)},
                 static_cast<DWORD>(status));
   }
   return false;
@@ -369,11 +377,13 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive
 
 bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                           const RegistryValue& value, RegistryLifetime lifetime) {
-  const std::string failure = "could not write the registry value " + std::string(key) + "\\" + std::string(name);
+  const auto trace_failure = [&](LSTATUS status) {
+    trace_error(*this, {"could not write the registry value "sv, key, "\\"sv, name}, static_cast<DWORD>(status));
+  };
   const auto create = [&](std::string_view path, DWORD options, HKEY* opened) {
     const LSTATUS status = RegCreateKeyExW(registry_root(hive), to_wide(path).c_str(), 0, nullptr, options,
                                            KEY_SET_VALUE, nullptr, opened, nullptr);
-    if (status != ERROR_SUCCESS) trace_error(*this, failure, static_cast<DWORD>(status));
+    if (status != ERROR_SUCCESS) trace_failure(status);
     return status == ERROR_SUCCESS;
   };
   DWORD options = REG_OPTION_NON_VOLATILE;
@@ -392,7 +402,7 @@ bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view ke
   const auto set = [&](DWORD type, const void* data, std::size_t bytes) {
     const LSTATUS status =
         RegSetValueExW(opened, wide_name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
-    if (status != ERROR_SUCCESS) trace_error(*this, failure, static_cast<DWORD>(status));
+    if (status != ERROR_SUCCESS) trace_failure(status);
     return status == ERROR_SUCCESS;
   };
   if (const auto* text = std::get_if<std::string>(&value)) {
@@ -411,22 +421,17 @@ bool SystemPlatform::delete_registry_value(RegistryHive hive, std::string_view k
   HKEY opened = nullptr;
   const LSTATUS status = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_SET_VALUE, &opened);
   if (status == ERROR_FILE_NOT_FOUND) return true;
-  const std::string failure = "could not delete the registry value " + std::string(key) + "\\" + std::string(name);
-  if (status != ERROR_SUCCESS) {
-    trace_error(*this, failure, static_cast<DWORD>(status));
-    return false;
-  }
   const UniqueRegistryKey owner(opened);
-  const LSTATUS deleted = RegDeleteValueW(opened, to_wide(name).c_str());
+  const LSTATUS deleted = status == ERROR_SUCCESS ? RegDeleteValueW(opened, to_wide(name).c_str()) : status;
   if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
-  trace_error(*this, failure, static_cast<DWORD>(deleted));
+  trace_error(*this, {"could not delete the registry value "sv, key, "\\"sv, name}, static_cast<DWORD>(deleted));
   return false;
 }
 
 bool SystemPlatform::delete_registry_key(RegistryHive hive, std::string_view key) {
   const LSTATUS deleted = RegDeleteTreeW(registry_root(hive), to_wide(key).c_str());
   if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
-  trace_error(*this, "could not delete the registry key " + std::string(key), static_cast<DWORD>(deleted));
+  trace_error(*this, {"could not delete the registry key "sv, key}, static_cast<DWORD>(deleted));
   return false;
 }
 
@@ -604,7 +609,7 @@ bool SystemPlatform::create_folders(const std::string& path) {
   }
   const DWORD error = CreateDirectoryW(folder.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
   if (is_folder()) return true;
-  trace_error(*this, "could not create the folder " + path, error);
+  trace_error(*this, {"could not create the folder "sv, path}, error);
   return false;
 }
 
@@ -653,44 +658,34 @@ FileContent SystemPlatform::read_file(const std::string& path, std::size_t max_b
 
 bool SystemPlatform::replace_file(const std::string& path, std::string_view content) {
   const std::wstring target = to_wide_path(path);
-  const std::string failure = "could not write " + path;
+  const auto fail = [&](DWORD error) {
+    trace_error(*this, {"could not write "sv, path}, error);
+    return false;
+  };
   // Windows does not move a file over a read-only one, and neither does Wine here.
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    trace_error(*this, failure, ERROR_ACCESS_DENIED);
-    return false;
-  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return fail(ERROR_ACCESS_DENIED);
   const std::wstring temporary = to_wide_path(temporary_file_path(path, GetCurrentProcessId()));
-  {
-    UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file) {
-      trace_error(*this, failure, GetLastError());
-      return false;
-    }
-    DWORD written = 0;
-    const bool complete = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-                          written == content.size() && FlushFileBuffers(file.get());
-    if (!complete) {
-      const DWORD error = GetLastError();
-      file.reset();
-      DeleteFileW(temporary.c_str());
-      trace_error(*this, failure, error);
-      return false;
-    }
+  UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file) return fail(GetLastError());
+  DWORD written = 0;
+  bool replaced = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+                  written == content.size() && FlushFileBuffers(file.get());
+  if (replaced) {
+    file.reset();  // closed before it is moved
+    replaced = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    trace_error(*this, failure, error);
-    return false;
-  }
-  return true;
+  if (replaced) return true;
+  const DWORD error = GetLastError();
+  file.reset();
+  DeleteFileW(temporary.c_str());
+  return fail(error);
 }
 
 bool SystemPlatform::delete_file(const std::string& path) {
   if (DeleteFileW(to_wide_path(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-  trace_error(*this, "could not delete " + path, GetLastError());
+  trace_error(*this, {"could not delete "sv, path}, GetLastError());
   return false;
 }
 
