@@ -17,6 +17,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// Wide text in `bytes` up to its first null.
+std::wstring_view text_of(const std::vector<BYTE>& bytes) {
+  const auto* text = reinterpret_cast<const wchar_t*>(bytes.data());
+  return {text, wcsnlen(text, bytes.size() / sizeof(wchar_t))};
+}
+
 class Win32Process final : public StartedProcess {
  public:
   explicit Win32Process(HANDLE process) : process_(process) {}
@@ -99,8 +105,7 @@ class TerminalServices {
   std::optional<std::wstring> text(DWORD session, WTS_INFO_CLASS info) const {
     auto bytes = query(session, info);
     if (!bytes) return std::nullopt;
-    const auto* text = reinterpret_cast<const wchar_t*>(bytes->data());
-    return std::wstring(text, wcsnlen(text, bytes->size() / sizeof(wchar_t)));
+    return std::wstring(text_of(*bytes));
   }
 
  private:
@@ -214,20 +219,21 @@ HKEY registry_root(RegistryHive hive) {
   return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-std::optional<std::vector<BYTE>> read_registry_binary(const Platform& platform, HKEY root, const wchar_t* key,
-                                                     const wchar_t* name) {
+// The data of a value of the type `flags` asks for.
+std::optional<RegistryBytes> read_registry_data(const Platform& platform, HKEY root, const wchar_t* key,
+                                                const wchar_t* name, DWORD flags) {
   while (true) {
     DWORD size = 0;
-    if (!registry_answer(platform, RegGetValueW(root, key, name, RRF_RT_REG_BINARY, nullptr, nullptr, &size), root, key,
-                         name)) {
+    if (!registry_answer(platform, RegGetValueW(root, key, name, flags, nullptr, nullptr, &size), root, key, name)) {
       return std::nullopt;
     }
-    std::vector<BYTE> bytes(size);
-    const LSTATUS status = RegGetValueW(root, key, name, RRF_RT_REG_BINARY, nullptr, bytes.data(), &size);
+    RegistryBytes data(size + sizeof(wchar_t));  // room for the null that a text may lack
+    size = static_cast<DWORD>(data.size());
+    const LSTATUS status = RegGetValueW(root, key, name, flags, nullptr, data.data(), &size);
     if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
     if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
-    bytes.resize(size);
-    return bytes;
+    data.resize(size);
+    return data;
   }
 }
 
@@ -241,25 +247,6 @@ std::optional<std::uint32_t> read_registry_dword(const Platform& platform, HKEY 
   if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
   if (size != sizeof value) return std::nullopt;
   return static_cast<std::uint32_t>(value);
-}
-
-// A REG_SZ up to its first null; REG_EXPAND_SZ and REG_MULTI_SZ are other types.
-std::optional<std::wstring> read_registry_text(const Platform& platform, HKEY root, const wchar_t* key,
-                                               const wchar_t* name) {
-  constexpr DWORD flags = RRF_RT_REG_SZ | RRF_NOEXPAND;
-  while (true) {
-    DWORD size = 0;
-    if (!registry_answer(platform, RegGetValueW(root, key, name, flags, nullptr, nullptr, &size), root, key, name)) {
-      return std::nullopt;
-    }
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    const LSTATUS status = RegGetValueW(root, key, name, flags, nullptr, text.data(), &size);
-    if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
-    if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
-  }
 }
 
 }  // namespace
@@ -344,12 +331,17 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
       if (auto value = read_registry_dword(*this, root, wide_key.c_str(), wide_name.c_str())) return *value;
       return std::nullopt;
     case RegistryType::binary:
-      if (auto bytes = read_registry_binary(*this, root, wide_key.c_str(), wide_name.c_str())) return std::move(*bytes);
+      if (auto bytes = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_BINARY)) {
+        return std::move(*bytes);
+      }
       return std::nullopt;
     case RegistryType::text:
       break;
   }
-  if (auto text = read_registry_text(*this, root, wide_key.c_str(), wide_name.c_str())) return to_utf8(*text);
+  // A REG_SZ up to its first null; REG_EXPAND_SZ and REG_MULTI_SZ are other types.
+  if (auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_SZ | RRF_NOEXPAND)) {
+    return to_utf8(text_of(*data));
+  }
   return std::nullopt;
 }
 
