@@ -19,6 +19,7 @@ using namespace std::string_view_literals;
 
 // Wide text in `bytes` up to its first null.
 std::wstring_view text_of(const std::vector<BYTE>& bytes) {
+  if (bytes.empty()) return {};
   const auto* text = reinterpret_cast<const wchar_t*>(bytes.data());
   return {text, wcsnlen(text, bytes.size() / sizeof(wchar_t))};
 }
@@ -58,6 +59,9 @@ class TerminalServices {
   struct Session {
     DWORD id;
     WTS_CONNECTSTATE_CLASS state;
+
+    // Whether a user may be signed in to it: it is active or disconnected.
+    bool in_use() const { return state == WTSActive || state == WTSDisconnected; }
   };
 
   TerminalServices()
@@ -73,20 +77,23 @@ class TerminalServices {
     DWORD count = 0;
     if (!enumerate_ || !free_ || !enumerate_(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count)) return {};
     const Memory owner(list, free_);
-    std::vector<Session> sessions;
-    for (DWORD i = 0; i < count; ++i) sessions.push_back({list[i].SessionId, list[i].State});
+    std::vector<Session> sessions(count);
+    for (DWORD i = 0; i < count; ++i) sessions[i] = {list[i].SessionId, list[i].State};
     return sessions;
   }
 
   // What the system answers about a session, as bytes; none when it cannot say.
-  std::optional<std::vector<BYTE>> query(DWORD session, WTS_INFO_CLASS info) const {
+  std::vector<BYTE> query(DWORD session, WTS_INFO_CLASS info) const {
     wchar_t* buffer = nullptr;
     DWORD bytes = 0;
-    if (!query_ || !free_ || !query_(WTS_CURRENT_SERVER_HANDLE, session, info, &buffer, &bytes)) return std::nullopt;
+    if (!query_ || !free_ || !query_(WTS_CURRENT_SERVER_HANDLE, session, info, &buffer, &bytes)) return {};
     const Memory owner(buffer, free_);
     const auto* data = reinterpret_cast<const BYTE*>(buffer);
-    return std::vector<BYTE>(data, data + bytes);
+    return {data, data + bytes};
   }
+
+  // A text the system answers, in UTF-8; empty when it cannot say.
+  std::string text(DWORD session, WTS_INFO_CLASS info) const { return to_utf8(text_of(query(session, info))); }
 
   // The token of the user signed in to `session`; only SYSTEM gets it.
   UniqueKernelHandle user_token(DWORD session, DWORD& error) const {
@@ -100,12 +107,6 @@ class TerminalServices {
       return UniqueKernelHandle();
     }
     return UniqueKernelHandle(token);
-  }
-
-  std::optional<std::wstring> text(DWORD session, WTS_INFO_CLASS info) const {
-    auto bytes = query(session, info);
-    if (!bytes) return std::nullopt;
-    return std::wstring(text_of(*bytes));
   }
 
  private:
@@ -482,10 +483,9 @@ std::vector<std::string> SystemPlatform::other_session_users() const {
   const TerminalServices services;
   std::vector<std::string> users;
   for (const TerminalServices::Session& session : services.sessions()) {
-    if (session.id == own_session) continue;
-    if (session.state != WTSActive && session.state != WTSDisconnected) continue;
-    const auto user = services.text(session.id, WTSUserName);
-    if (user && !user->empty()) users.push_back(to_utf8(*user));
+    if (session.id == own_session || !session.in_use()) continue;
+    std::string user = services.text(session.id, WTSUserName);
+    if (!user.empty()) users.push_back(std::move(user));
   }
   return users;
 }
@@ -494,10 +494,8 @@ std::optional<std::string> SystemPlatform::remote_client_name() const {
   const TerminalServices services;
   const auto protocol = services.query(WTS_CURRENT_SESSION, WTSClientProtocolType);
   // 0 is the console; 2 a remote-desktop client.
-  if (!protocol || protocol->size() < sizeof(USHORT) || *reinterpret_cast<const USHORT*>(protocol->data()) == 0) {
-    return std::nullopt;
-  }
-  return to_utf8(services.text(WTS_CURRENT_SESSION, WTSClientName).value_or(L""));
+  if (protocol.size() < sizeof(USHORT) || *reinterpret_cast<const USHORT*>(protocol.data()) == 0) return std::nullopt;
+  return services.text(WTS_CURRENT_SESSION, WTSClientName);
 }
 
 std::vector<BYTE> current_token_user() {
@@ -546,9 +544,7 @@ std::vector<std::uint32_t> SystemPlatform::user_sessions() const {
   }
   std::vector<std::uint32_t> sessions;
   for (const TerminalServices::Session& session : listed) {
-    if (session.state != WTSActive && session.state != WTSDisconnected) continue;
-    const auto user = services.text(session.id, WTSUserName);
-    if (user && !user->empty()) sessions.push_back(session.id);
+    if (session.in_use() && !services.text(session.id, WTSUserName).empty()) sessions.push_back(session.id);
   }
   return sessions;
 }
