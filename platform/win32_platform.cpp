@@ -468,11 +468,11 @@ std::optional<std::string> SystemPlatform::error_text(std::uint32_t code) const 
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                                       buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
   // One line: the system's line breaks become spaces, and the trailing one goes.
-  std::wstring text(buffer, length);
-  for (wchar_t& c : text) {
-    if (c == L'\r' || c == L'\n') c = L' ';
+  for (DWORD i = 0; i < length; ++i) {
+    if (buffer[i] == L'\r' || buffer[i] == L'\n') buffer[i] = L' ';
   }
-  while (!text.empty() && text.back() == L' ') text.pop_back();
+  std::wstring_view text(buffer, length);
+  while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   return to_utf8(text);
 }
@@ -519,11 +519,16 @@ std::string SystemPlatform::user_name() const {
                          &domain_size, &use)) {
     return "";
   }
-  return to_utf8(domain) + "\\" + to_utf8(name);
+  std::wstring account(domain, domain_size);
+  account += L'\\';
+  account.append(name, name_size);
+  return to_utf8(account);
 }
 
 void SystemPlatform::trace(std::string_view text) const {
-  OutputDebugStringW((L"Marquell: " + to_wide(text) + L"\n").c_str());
+  std::wstring line = L"Marquell: " + to_wide(text);
+  line += L'\n';
+  OutputDebugStringW(line.c_str());
 }
 
 std::uint32_t SystemPlatform::session_id() const {
@@ -558,7 +563,7 @@ std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t sessio
   const UserEnvironment environment(token.get());
   if (!environment.block()) return GetLastError() ? GetLastError() : ERROR_ENVVAR_NOT_FOUND;
   const std::wstring application = to_wide(program);
-  std::wstring command_line = L"\"" + application + L"\" " + to_wide(arguments);
+  std::wstring command_line = to_wide(quoted_command_line(program, arguments));
   wchar_t desktop[] = L"winsta0\\default";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
