@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32_handle.h"
+#include "platform/win32_process.h"
 #include "platform/win32_text.h"
 #include "platform/win32_token.h"
 
@@ -436,10 +437,7 @@ bool SystemPlatform::high_contrast() const {
 }
 
 std::string SystemPlatform::executable_path() const {
-  return to_utf8(read_growing([](wchar_t* buffer, DWORD size) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, size);
-    return length == size ? size : length;  // a cut-off path asks for a larger buffer
-  }));
+  return to_utf8(own_image_path());
 }
 
 std::string SystemPlatform::system_folder() const {
