@@ -234,7 +234,7 @@ std::optional<RegistryBytes> read_registry_data(const Platform& platform, HKEY r
     const LSTATUS status = RegGetValueW(root, key, name, flags, nullptr, data.data(), &size);
     if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
     if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
-    data.resize(size);
+    data.erase(data.begin() + size, data.end());  // what was read, of the room given
     return data;
   }
 }
