@@ -51,12 +51,18 @@ bool is_script_launcher(std::string_view bytes) {
     decoded = std::move(*text);
     bytes = decoded;
   }
-  const std::string head =
-      "Set shell = CreateObject(\"WScript.Shell\")" + std::string(TEXT_LINE_ENDING) + "shell.Run \"\"\"";
-  const std::string tail = "\"\"\", 0, False" + std::string(TEXT_LINE_ENDING);
-  if (bytes.size() <= head.size() + tail.size() || !bytes.starts_with(head) || !bytes.ends_with(tail)) return false;
-  const std::string_view path = bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
-  return path.find_first_of("\"\r\n") == std::string_view::npos;
+  constexpr std::string_view MAKE_SHELL = "Set shell = CreateObject(\"WScript.Shell\")", RUN = "shell.Run \"\"\"",
+                             RUN_END = "\"\"\", 0, False";
+  for (const std::string_view head : {MAKE_SHELL, TEXT_LINE_ENDING, RUN}) {
+    if (!bytes.starts_with(head)) return false;
+    bytes.remove_prefix(head.size());
+  }
+  for (const std::string_view tail : {TEXT_LINE_ENDING, RUN_END}) {
+    if (!bytes.ends_with(tail)) return false;
+    bytes.remove_suffix(tail.size());
+  }
+  const std::string_view path = bytes;
+  return !path.empty() && path.find_first_of("\"\r\n") == std::string_view::npos;
 }
 
 bool set_start_with_windows(Platform& platform, bool enabled) {
