@@ -26,7 +26,12 @@ bool disabled_in_task_manager(const Platform& platform) {
 
 }  // namespace
 
-std::string startup_command(std::string_view exe_path) { return "\"" + std::string(exe_path) + "\""; }
+std::string startup_command(std::string_view exe_path) {
+  std::string command = "\"";
+  command += exe_path;
+  command += '"';
+  return command;
+}
 
 bool is_disabled_by_user(const RegistryBytes& approval) {
   return !approval.empty() && (approval[0] & APPROVAL_DISABLED_BIT);
