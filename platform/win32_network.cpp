@@ -38,7 +38,7 @@ class Win32NetworkAddresses final : public NetworkAddresses {
     std::vector<ULONGLONG> buffer;  // aligned for the structures
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int tries = 0; tries < 3 && result == ERROR_BUFFER_OVERFLOW; ++tries) {
-      buffer.resize(size / sizeof(ULONGLONG) + 1);
+      buffer = std::vector<ULONGLONG>(size / sizeof(ULONGLONG) + 1);  // fresh: a failed try is not kept
       result = get_addresses_(AF_INET, FLAGS, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
     }
     if (result != NO_ERROR) return addresses;
