@@ -594,8 +594,7 @@ bool SystemPlatform::create_folders(const std::string& path) {
   // created first; one that exists already, or a drive or share root that cannot be created, is
   // passed over.
   const std::size_t first = folder.starts_with(L"\\\\?\\") ? 4 : 1;
-  for (std::size_t end = folder.find_first_of(L"\\/", first); end != std::wstring::npos;
-       end = folder.find_first_of(L"\\/", end + 1)) {
+  for (std::size_t end = first; (end = folder.find_first_of(L"\\/", end)) != std::wstring::npos; ++end) {
     CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
   }
   const DWORD error = CreateDirectoryW(folder.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
