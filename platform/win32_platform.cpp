@@ -162,7 +162,7 @@ std::wstring read_growing(Fill fill) {
   std::wstring buffer(MAX_PATH, L'\0');
   while (true) {
     const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return L"";
+    if (length == 0) return {};
     if (length < buffer.size()) {
       buffer.resize(length);
       return buffer;
@@ -254,7 +254,7 @@ std::optional<std::uint32_t> read_registry_dword(const Platform& platform, HKEY 
 }  // namespace
 
 std::wstring to_wide(std::string_view utf8) {
-  if (utf8.empty()) return L"";
+  if (utf8.empty()) return {};
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
@@ -262,7 +262,7 @@ std::wstring to_wide(std::string_view utf8) {
 }
 
 std::string to_utf8(std::wstring_view wide) {
-  if (wide.empty()) return "";
+  if (wide.empty()) return {};
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                          nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(length), '\0');
@@ -315,7 +315,7 @@ std::string SystemPlatform::network_host_name() const {
   DWORD size = 0;
   GetComputerNameExW(ComputerNameDnsHostname, nullptr, &size);
   std::wstring name(size, L'\0');
-  if (size == 0 || !GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size)) return "";
+  if (size == 0 || !GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size)) return {};
   name.resize(size);
   return to_utf8(name);
 }
@@ -509,13 +509,13 @@ std::vector<BYTE> current_token_user() {
 
 std::string SystemPlatform::user_name() const {
   std::vector<BYTE> user = current_token_user();
-  if (user.empty()) return "";
+  if (user.empty()) return {};
   wchar_t name[256], domain[256];
   DWORD name_size = std::size(name), domain_size = std::size(domain);
   SID_NAME_USE use;
   if (!LookupAccountSidW(nullptr, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, name, &name_size, domain,
                          &domain_size, &use)) {
-    return "";
+    return {};
   }
   std::wstring account(domain, domain_size);
   account += L'\\';

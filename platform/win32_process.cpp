@@ -30,7 +30,7 @@ std::wstring own_image_path() {
   std::wstring path(MAX_PATH, L'\0');
   while (true) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return L"";
+    if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
       return path;
