@@ -198,7 +198,7 @@ void trace_error(const Platform& platform, std::initializer_list<std::string_vie
   std::string line;
   for (const std::string_view part : what) line += part;
   line += ": "sv;
-  line += platform.error_text(error).value_or("");
+  if (const auto text = platform.error_text(error)) line += *text;
   line += " (error "sv;
   line += std::to_string(static_cast<std::uint32_t>(error));
   line += ')';
