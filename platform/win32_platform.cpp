@@ -299,8 +299,9 @@ std::optional<std::string> SystemPlatform::environment_variable(std::string_view
 }
 
 std::string SystemPlatform::home_folder() const {
-  if (auto profile = environment_variable("USERPROFILE"); profile && !profile->empty()) return *profile;
-  return to_utf8(known_folder_path(PROFILE_FOLDER).value_or(L""));
+  if (auto profile = environment_variable("USERPROFILE"sv); profile && !profile->empty()) return std::move(*profile);
+  const auto profile = known_folder_path(PROFILE_FOLDER);
+  return profile ? to_utf8(*profile) : std::string();
 }
 
 std::optional<std::string> SystemPlatform::startup_folder() const {
