@@ -6,6 +6,8 @@
 namespace marquell {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::size_t APPROVAL_SIZE = 12;
 constexpr std::uint8_t APPROVAL_DISABLED_BIT = 0x01;
 constexpr std::uint8_t APPROVAL_ENABLED = 0x02;
@@ -50,7 +52,7 @@ RegistryBytes approval_enabled(const RegistryBytes& approval) {
 
 bool is_script_launcher(std::string_view bytes) {
   std::string decoded;
-  if (bytes.starts_with("\xFF\xFE")) {
+  if (bytes.starts_with("\xFF\xFE"sv)) {
     auto text = utf16_to_utf8(bytes.substr(2), false);
     if (!text) return false;
     decoded = std::move(*text);

@@ -683,7 +683,7 @@ bool SystemPlatform::delete_file(const std::string& path) {
 std::vector<std::string> SystemPlatform::list_files(const std::string& folder) const {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const UniqueFind search(FindFirstFileW(to_wide_path(join_path(folder, "*")).c_str(), &found));
+  const UniqueFind search(FindFirstFileW(to_wide_path(join_path(folder, "*"sv)).c_str(), &found));
   if (!search) return names;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(to_utf8(found.cFileName));
