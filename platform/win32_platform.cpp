@@ -539,16 +539,15 @@ std::uint32_t SystemPlatform::session_id() const {
 std::vector<std::uint32_t> SystemPlatform::user_sessions() const {
   const TerminalServices services;
   const std::vector<TerminalServices::Session> listed = services.sessions();
+  std::vector<std::uint32_t> sessions;
+  for (const TerminalServices::Session& session : listed) {
+    if (session.in_use() && !services.text(session.id, WTSUserName).empty()) sessions.push_back(session.id);
+  }
   if (listed.empty()) {
     // Windows always lists session 0: none at all is a system that cannot list them (Wine's stub).
     // The console's session then stands for them.
     const DWORD console = WTSGetActiveConsoleSessionId();
-    if (console == 0xFFFFFFFF) return {};
-    return {console};
-  }
-  std::vector<std::uint32_t> sessions;
-  for (const TerminalServices::Session& session : listed) {
-    if (session.in_use() && !services.text(session.id, WTSUserName).empty()) sessions.push_back(session.id);
+    if (console != 0xFFFFFFFF) sessions.push_back(console);
   }
   return sessions;
 }
