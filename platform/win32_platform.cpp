@@ -186,7 +186,7 @@ std::optional<std::wstring> known_folder_path(const KNOWNFOLDERID& id) {
   if (!get_path || !free_task_memory) return std::nullopt;
   PWSTR path = nullptr;
   std::optional<std::wstring> found;
-  if (SUCCEEDED(get_path(id, 0, nullptr, &path)) && path) found = path;
+  if (SUCCEEDED(get_path(id, 0, nullptr, &path)) && path) found.emplace(path);
   free_task_memory(path);
   return found;
 }
