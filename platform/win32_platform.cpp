@@ -280,8 +280,10 @@ std::wstring to_wide_path(std::string_view utf8) {
     return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
   });
   if (full.empty()) return path;
-  if (full.starts_with(L"\\\\")) return full.replace(0, 2, UNC);
-  return full.insert(0, EXTENDED);
+  // A share's two leading backslashes become the UNC prefix; any other path gets the prefix in front.
+  const std::size_t share = full.starts_with(L"\\\\"sv) ? 2 : 0;
+  full.replace(0, share, share ? UNC : EXTENDED);
+  return full;
 }
 
 std::optional<std::string> SystemPlatform::environment_variable(std::string_view name) const {
