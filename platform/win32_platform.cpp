@@ -156,6 +156,16 @@ class UserEnvironment {
 
 using UniqueFind = UniqueResource<InvalidHandleTraits<FindClose>>;
 
+// `program` started with `arguments` as CreateProcessW and CreateProcessAsUserW take it: the full
+// path, and the command line that names it quoted, writable.
+struct ProcessCommand {
+  ProcessCommand(const std::string& program, const std::string& arguments)
+      : application(to_wide(program)), line(to_wide(quoted_command_line(program, arguments))) {}
+
+  std::wstring application;
+  std::wstring line;
+};
+
 // Calls `fill(buffer, size)` with growing buffers until the answer fits.
 template <typename Fill>
 std::wstring read_growing(Fill fill) {
@@ -451,12 +461,11 @@ std::string SystemPlatform::system_folder() const {
 }
 
 ProcessStart SystemPlatform::start_process(const std::string& program, const std::string& arguments) {
-  const std::wstring application = to_wide(program);
-  std::wstring command_line = to_wide(quoted_command_line(program, arguments));
+  ProcessCommand command(program, arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+  if (!CreateProcessW(command.application.c_str(), command.line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                       nullptr, nullptr, &startup, &process)) {
     return {nullptr, GetLastError()};
   }
@@ -562,14 +571,13 @@ std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t sessio
   if (!token) return error;
   const UserEnvironment environment(token.get());
   if (!environment.block()) return GetLastError() ? GetLastError() : ERROR_ENVVAR_NOT_FOUND;
-  const std::wstring application = to_wide(program);
-  std::wstring command_line = to_wide(quoted_command_line(program, arguments));
+  ProcessCommand command(program, arguments);
   wchar_t desktop[] = L"winsta0\\default";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.lpDesktop = desktop;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessAsUserW(token.get(), application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+  if (!CreateProcessAsUserW(token.get(), command.application.c_str(), command.line.data(), nullptr, nullptr, FALSE,
                             CREATE_UNICODE_ENVIRONMENT, environment.block(), nullptr, &startup, &process)) {
     return GetLastError();
   }
