@@ -425,11 +425,8 @@ bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view ke
 }
 
 bool SystemPlatform::delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) {
-  HKEY opened = nullptr;
-  const LSTATUS status = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_SET_VALUE, &opened);
-  if (status == ERROR_FILE_NOT_FOUND) return true;
-  const UniqueRegistryKey owner(opened);
-  const LSTATUS deleted = status == ERROR_SUCCESS ? RegDeleteValueW(opened, to_wide(name).c_str()) : status;
+  // A key that is not there holds no such value either: both answer ERROR_FILE_NOT_FOUND.
+  const LSTATUS deleted = RegDeleteKeyValueW(registry_root(hive), to_wide(key).c_str(), to_wide(name).c_str());
   if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
   trace_error(*this, {"could not delete the registry value "sv, key, "\\"sv, name}, static_cast<DWORD>(deleted));
   return false;
