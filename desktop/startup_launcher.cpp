@@ -69,7 +69,7 @@ bool is_script_launcher(std::string_view bytes) {
     bytes.remove_suffix(tail.size());
   }
   const std::string_view path = bytes;
-  return !path.empty() && path.find_first_of("\"\r\n") == std::string_view::npos;
+  return !path.empty() && path.find_first_of("\"\r\n"sv) == std::string_view::npos;
 }
 
 bool set_start_with_windows(Platform& platform, bool enabled) {

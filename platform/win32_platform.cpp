@@ -600,8 +600,8 @@ bool SystemPlatform::create_folders(const std::string& path) {
   // Each separator after the first character (or the long-path prefix) ends a parent, which is
   // created first; one that exists already, or a drive or share root that cannot be created, is
   // passed over.
-  const std::size_t first = folder.starts_with(L"\\\\?\\") ? 4 : 1;
-  for (std::size_t end = first; (end = folder.find_first_of(L"\\/", end)) != std::wstring::npos; ++end) {
+  const std::size_t first = folder.starts_with(L"\\\\?\\"sv) ? 4 : 1;
+  for (std::size_t end = first; (end = folder.find_first_of(L"\\/"sv, end)) != std::wstring::npos; ++end) {
     CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
   }
   const DWORD error = CreateDirectoryW(folder.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
