@@ -11,12 +11,14 @@
 namespace marquell {
 namespace {
 
+using namespace std::string_view_literals;
+
 // Every other process that runs from `image`, open to wait for its end.
 std::vector<UniqueKernelHandle> processes_of(const std::wstring& image) {
   std::vector<UniqueKernelHandle> found;
   const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return found;
-  const std::size_t name_at = image.find_last_of(L"\\/") + 1;
+  const std::size_t name_at = image.find_last_of(L"\\/"sv) + 1;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
