@@ -533,7 +533,8 @@ std::string SystemPlatform::user_name() const {
 }
 
 void SystemPlatform::trace(std::string_view text) const {
-  std::wstring line = L"Marquell: " + to_wide(text);
+  std::wstring line(L"Marquell: "sv);
+  line += to_wide(text);
   line += L'\n';
   OutputDebugStringW(line.c_str());
 }
