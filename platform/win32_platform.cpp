@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/callback.h"
 #include "platform/platform.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_process.h"
@@ -57,14 +58,6 @@ class Win32FolderWatch final : public FolderWatch {
 // The Terminal Services, loaded only when the warning asks who else is signed in, not at every start.
 class TerminalServices {
  public:
-  struct Session {
-    DWORD id;
-    WTS_CONNECTSTATE_CLASS state;
-
-    // Whether a user may be signed in to it: it is active or disconnected.
-    bool in_use() const { return state == WTSActive || state == WTSDisconnected; }
-  };
-
   TerminalServices()
       : module_(LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)),
         enumerate_(module_function<decltype(&WTSEnumerateSessionsW)>(module_, "WTSEnumerateSessionsW")),
@@ -72,15 +65,19 @@ class TerminalServices {
         free_(module_function<decltype(&WTSFreeMemory)>(module_, "WTSFreeMemory")),
         query_user_token_(module_function<decltype(&WTSQueryUserToken)>(module_, "WTSQueryUserToken")) {}
 
-  // The sessions on this machine; none when they cannot be listed.
-  std::vector<Session> sessions() const {
+  // Calls `found(session, user)` for each session with a user signed in, active or disconnected.
+  // The number of sessions listed, signed in or not; none when they cannot be listed.
+  DWORD for_each_signed_in(Callback<void(DWORD, std::string&&)> found) const {
     WTS_SESSION_INFOW* list = nullptr;
     DWORD count = 0;
-    if (!enumerate_ || !free_ || !enumerate_(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count)) return {};
+    if (!enumerate_ || !free_ || !enumerate_(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count)) return 0;
     const Memory owner(list, free_);
-    std::vector<Session> sessions(count);
-    for (DWORD i = 0; i < count; ++i) sessions[i] = {list[i].SessionId, list[i].State};
-    return sessions;
+    for (DWORD i = 0; i < count; ++i) {
+      if (list[i].State != WTSActive && list[i].State != WTSDisconnected) continue;
+      std::string user = text(list[i].SessionId, WTSUserName);
+      if (!user.empty()) found(list[i].SessionId, std::move(user));
+    }
+    return count;
   }
 
   // What the system answers about a session, as bytes; none when it cannot say.
@@ -489,11 +486,9 @@ std::vector<std::string> SystemPlatform::other_session_users() const {
   if (!ProcessIdToSessionId(GetCurrentProcessId(), &own_session)) return {};
   const TerminalServices services;
   std::vector<std::string> users;
-  for (const TerminalServices::Session& session : services.sessions()) {
-    if (session.id == own_session || !session.in_use()) continue;
-    std::string user = services.text(session.id, WTSUserName);
-    if (!user.empty()) users.push_back(std::move(user));
-  }
+  services.for_each_signed_in([&users, own_session](DWORD session, std::string&& user) {
+    if (session != own_session) users.push_back(std::move(user));
+  });
   return users;
 }
 
@@ -547,12 +542,10 @@ std::uint32_t SystemPlatform::session_id() const {
 
 std::vector<std::uint32_t> SystemPlatform::user_sessions() const {
   const TerminalServices services;
-  const std::vector<TerminalServices::Session> listed = services.sessions();
   std::vector<std::uint32_t> sessions;
-  for (const TerminalServices::Session& session : listed) {
-    if (session.in_use() && !services.text(session.id, WTSUserName).empty()) sessions.push_back(session.id);
-  }
-  if (listed.empty()) {
+  const DWORD listed =
+      services.for_each_signed_in([&sessions](DWORD session, std::string&&) { sessions.push_back(session); });
+  if (listed == 0) {
     // Windows always lists session 0: none at all is a system that cannot list them (Wine's stub).
     // The console's session then stands for them.
     const DWORD console = WTSGetActiveConsoleSessionId();
