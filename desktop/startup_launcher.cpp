@@ -40,13 +40,13 @@ bool is_disabled_by_user(const RegistryBytes& approval) {
 }
 
 RegistryBytes approval_enabled(const RegistryBytes& approval) {
-  RegistryBytes enabled(APPROVAL_SIZE, 0);
+  const bool whole = approval.size() >= APPROVAL_SIZE;
+  RegistryBytes enabled(whole ? approval.size() : APPROVAL_SIZE, 0);
   enabled[0] = APPROVAL_ENABLED;
-  if (approval.size() < APPROVAL_SIZE) return enabled;
+  if (!whole) return enabled;
   // The flags word kept without the disabled bit; the time of disabling cleared.
   for (std::size_t i = 0; i < 4; ++i) enabled[i] = approval[i];
   enabled[0] &= static_cast<std::uint8_t>(~APPROVAL_DISABLED_BIT);
-  enabled.resize(approval.size(), 0);
   return enabled;
 }
 
