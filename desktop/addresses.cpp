@@ -4,6 +4,8 @@
 
 namespace marquell {
 
+using namespace std::string_view_literals;
+
 std::string ipv4_text(const std::array<std::uint8_t, 4>& address) {
   std::string text;
   for (const unsigned part : address) {
@@ -21,7 +23,7 @@ std::string address_line(const std::vector<std::string>& addresses) {
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const std::string& address = addresses[i];
     const auto first = std::find(addresses.begin(), addresses.end(), address);
-    if (address.empty() || address.starts_with("127.") || first != addresses.begin() + static_cast<std::ptrdiff_t>(i)) {
+    if (address.empty() || address.starts_with("127."sv) || first != addresses.begin() + static_cast<std::ptrdiff_t>(i)) {
       continue;  // loopback, or listed before
     }
     if (++count > SHOWN_ADDRESSES) continue;

@@ -16,9 +16,10 @@ bool record_ended_by_package(Platform& platform) {
 
 bool take_ended_by_package(Platform& platform) {
   const std::string name = session_value_name(platform);
-  const bool ended =
-      platform.read_registry_value(RegistryHive::current_user, ENDED_BY_PACKAGE_KEY, name, RegistryType::dword) ==
-      std::optional<RegistryValue>(1u);
+  const auto value = platform.read_registry_value(RegistryHive::current_user, ENDED_BY_PACKAGE_KEY, name,
+                                                  RegistryType::dword);
+  const auto* number = value ? std::get_if<std::uint32_t>(&*value) : nullptr;
+  const bool ended = number && *number == 1;
   platform.delete_registry_value(RegistryHive::current_user, ENDED_BY_PACKAGE_KEY, name);
   return ended;
 }

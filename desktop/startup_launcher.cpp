@@ -6,6 +6,8 @@
 namespace marquell {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::size_t APPROVAL_SIZE = 12;
 constexpr std::uint8_t APPROVAL_DISABLED_BIT = 0x01;
 constexpr std::uint8_t APPROVAL_ENABLED = 0x02;
@@ -26,37 +28,48 @@ bool disabled_in_task_manager(const Platform& platform) {
 
 }  // namespace
 
-std::string startup_command(std::string_view exe_path) { return "\"" + std::string(exe_path) + "\""; }
+std::string startup_command(std::string_view exe_path) {
+  std::string command = "\"";
+  command += exe_path;
+  command += '"';
+  return command;
+}
 
 bool is_disabled_by_user(const RegistryBytes& approval) {
   return !approval.empty() && (approval[0] & APPROVAL_DISABLED_BIT);
 }
 
 RegistryBytes approval_enabled(const RegistryBytes& approval) {
-  RegistryBytes enabled(APPROVAL_SIZE, 0);
+  const bool whole = approval.size() >= APPROVAL_SIZE;
+  RegistryBytes enabled(whole ? approval.size() : APPROVAL_SIZE, 0);
   enabled[0] = APPROVAL_ENABLED;
-  if (approval.size() < APPROVAL_SIZE) return enabled;
+  if (!whole) return enabled;
   // The flags word kept without the disabled bit; the time of disabling cleared.
   for (std::size_t i = 0; i < 4; ++i) enabled[i] = approval[i];
   enabled[0] &= static_cast<std::uint8_t>(~APPROVAL_DISABLED_BIT);
-  enabled.resize(approval.size(), 0);
   return enabled;
 }
 
 bool is_script_launcher(std::string_view bytes) {
   std::string decoded;
-  if (bytes.starts_with("\xFF\xFE")) {
+  if (bytes.starts_with("\xFF\xFE"sv)) {
     auto text = utf16_to_utf8(bytes.substr(2), false);
     if (!text) return false;
     decoded = std::move(*text);
     bytes = decoded;
   }
-  const std::string head =
-      "Set shell = CreateObject(\"WScript.Shell\")" + std::string(TEXT_LINE_ENDING) + "shell.Run \"\"\"";
-  const std::string tail = "\"\"\", 0, False" + std::string(TEXT_LINE_ENDING);
-  if (bytes.size() <= head.size() + tail.size() || !bytes.starts_with(head) || !bytes.ends_with(tail)) return false;
-  const std::string_view path = bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
-  return path.find_first_of("\"\r\n") == std::string_view::npos;
+  constexpr std::string_view MAKE_SHELL = "Set shell = CreateObject(\"WScript.Shell\")", RUN = "shell.Run \"\"\"",
+                             RUN_END = "\"\"\", 0, False";
+  for (const std::string_view head : {MAKE_SHELL, TEXT_LINE_ENDING, RUN}) {
+    if (!bytes.starts_with(head)) return false;
+    bytes.remove_prefix(head.size());
+  }
+  for (const std::string_view tail : {TEXT_LINE_ENDING, RUN_END}) {
+    if (!bytes.ends_with(tail)) return false;
+    bytes.remove_suffix(tail.size());
+  }
+  const std::string_view path = bytes;
+  return !path.empty() && path.find_first_of("\"\r\n"sv) == std::string_view::npos;
 }
 
 bool set_start_with_windows(Platform& platform, bool enabled) {

@@ -22,7 +22,11 @@ constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
 }  // namespace
 
 std::string temporary_file_path(std::string_view path, std::uint32_t process_id) {
-  return std::string(path) + "." + std::to_string(process_id) + std::string(TEMPORARY_SUFFIX);
+  std::string temporary(path);
+  temporary += '.';
+  temporary += std::to_string(process_id);
+  temporary += TEMPORARY_SUFFIX;
+  return temporary;
 }
 
 std::optional<std::uint32_t> temporary_file_owner(std::string_view file_name, std::string_view entry) {

@@ -43,7 +43,9 @@ void SystemEventLog::report(const Event& event) {
   PSID user = user_.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
   if (!ReportEventW(source_.get(), event_log_type(event.type), 0, static_cast<DWORD>(event.id), user, count, 0,
                     pointers, nullptr)) {
-    platform_.trace("could not write event " + std::to_string(static_cast<std::uint32_t>(event.id)) + " to the event log");
+    std::string line = "could not write event " + std::to_string(static_cast<std::uint32_t>(event.id));
+    line += " to the event log";
+    platform_.trace(line);
   }
 }
 

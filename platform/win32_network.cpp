@@ -3,6 +3,7 @@
 #include <ws2ipdef.h>
 #include <iphlpapi.h>
 
+#include <memory>
 #include <vector>
 
 #include "desktop/addresses.h"
@@ -35,14 +36,14 @@ class Win32NetworkAddresses final : public NetworkAddresses {
     if (!get_addresses_) return addresses;
     constexpr ULONG FLAGS = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
     ULONG size = 16 * 1024;
-    std::vector<ULONGLONG> buffer;  // aligned for the structures
+    std::unique_ptr<ULONGLONG[]> buffer;  // aligned for the structures
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int tries = 0; tries < 3 && result == ERROR_BUFFER_OVERFLOW; ++tries) {
-      buffer.resize(size / sizeof(ULONGLONG) + 1);
-      result = get_addresses_(AF_INET, FLAGS, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+      buffer = std::make_unique<ULONGLONG[]>(size / sizeof(ULONGLONG) + 1);  // fresh: a failed try is not kept
+      result = get_addresses_(AF_INET, FLAGS, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.get()), &size);
     }
     if (result != NO_ERROR) return addresses;
-    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter; adapter = adapter->Next) {
+    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.get()); adapter; adapter = adapter->Next) {
       if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
       for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
         const SOCKADDR* address = unicast->Address.lpSockaddr;

@@ -3,16 +3,28 @@
 #include <userenv.h>
 #include <wtsapi32.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
+#include "platform/callback.h"
 #include "platform/platform.h"
 #include "platform/win32_handle.h"
+#include "platform/win32_process.h"
 #include "platform/win32_text.h"
 #include "platform/win32_token.h"
 
 namespace marquell {
 namespace {
+
+using namespace std::string_view_literals;
+
+// Wide text in `bytes` up to its first null.
+std::wstring_view text_of(const std::vector<BYTE>& bytes) {
+  if (bytes.empty()) return {};
+  const auto* text = reinterpret_cast<const wchar_t*>(bytes.data());
+  return {text, wcsnlen(text, bytes.size() / sizeof(wchar_t))};
+}
 
 class Win32Process final : public StartedProcess {
  public:
@@ -46,11 +58,6 @@ class Win32FolderWatch final : public FolderWatch {
 // The Terminal Services, loaded only when the warning asks who else is signed in, not at every start.
 class TerminalServices {
  public:
-  struct Session {
-    DWORD id;
-    WTS_CONNECTSTATE_CLASS state;
-  };
-
   TerminalServices()
       : module_(LoadLibraryExW(L"wtsapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)),
         enumerate_(module_function<decltype(&WTSEnumerateSessionsW)>(module_, "WTSEnumerateSessionsW")),
@@ -58,26 +65,33 @@ class TerminalServices {
         free_(module_function<decltype(&WTSFreeMemory)>(module_, "WTSFreeMemory")),
         query_user_token_(module_function<decltype(&WTSQueryUserToken)>(module_, "WTSQueryUserToken")) {}
 
-  // The sessions on this machine; none when they cannot be listed.
-  std::vector<Session> sessions() const {
+  // Calls `found(session, user)` for each session with a user signed in, active or disconnected.
+  // The number of sessions listed, signed in or not; none when they cannot be listed.
+  DWORD for_each_signed_in(Callback<void(DWORD, std::string&&)> found) const {
     WTS_SESSION_INFOW* list = nullptr;
     DWORD count = 0;
-    if (!enumerate_ || !free_ || !enumerate_(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count)) return {};
+    if (!enumerate_ || !free_ || !enumerate_(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count)) return 0;
     const Memory owner(list, free_);
-    std::vector<Session> sessions;
-    for (DWORD i = 0; i < count; ++i) sessions.push_back({list[i].SessionId, list[i].State});
-    return sessions;
+    for (DWORD i = 0; i < count; ++i) {
+      if (list[i].State != WTSActive && list[i].State != WTSDisconnected) continue;
+      std::string user = text(list[i].SessionId, WTSUserName);
+      if (!user.empty()) found(list[i].SessionId, std::move(user));
+    }
+    return count;
   }
 
   // What the system answers about a session, as bytes; none when it cannot say.
-  std::optional<std::vector<BYTE>> query(DWORD session, WTS_INFO_CLASS info) const {
+  std::vector<BYTE> query(DWORD session, WTS_INFO_CLASS info) const {
     wchar_t* buffer = nullptr;
     DWORD bytes = 0;
-    if (!query_ || !free_ || !query_(WTS_CURRENT_SERVER_HANDLE, session, info, &buffer, &bytes)) return std::nullopt;
+    if (!query_ || !free_ || !query_(WTS_CURRENT_SERVER_HANDLE, session, info, &buffer, &bytes)) return {};
     const Memory owner(buffer, free_);
     const auto* data = reinterpret_cast<const BYTE*>(buffer);
-    return std::vector<BYTE>(data, data + bytes);
+    return {data, data + bytes};
   }
+
+  // A text the system answers, in UTF-8; empty when it cannot say.
+  std::string text(DWORD session, WTS_INFO_CLASS info) const { return to_utf8(text_of(query(session, info))); }
 
   // The token of the user signed in to `session`; only SYSTEM gets it.
   UniqueKernelHandle user_token(DWORD session, DWORD& error) const {
@@ -91,13 +105,6 @@ class TerminalServices {
       return UniqueKernelHandle();
     }
     return UniqueKernelHandle(token);
-  }
-
-  std::optional<std::wstring> text(DWORD session, WTS_INFO_CLASS info) const {
-    auto bytes = query(session, info);
-    if (!bytes) return std::nullopt;
-    const auto* text = reinterpret_cast<const wchar_t*>(bytes->data());
-    return std::wstring(text, wcsnlen(text, bytes->size() / sizeof(wchar_t)));
   }
 
  private:
@@ -146,13 +153,23 @@ class UserEnvironment {
 
 using UniqueFind = UniqueResource<InvalidHandleTraits<FindClose>>;
 
+// `program` started with `arguments` as CreateProcessW and CreateProcessAsUserW take it: the full
+// path, and the command line that names it quoted, writable.
+struct ProcessCommand {
+  ProcessCommand(const std::string& program, const std::string& arguments)
+      : application(to_wide(program)), line(to_wide(quoted_command_line(program, arguments))) {}
+
+  std::wstring application;
+  std::wstring line;
+};
+
 // Calls `fill(buffer, size)` with growing buffers until the answer fits.
 template <typename Fill>
 std::wstring read_growing(Fill fill) {
   std::wstring buffer(MAX_PATH, L'\0');
   while (true) {
     const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return L"";
+    if (length == 0) return {};
     if (length < buffer.size()) {
       buffer.resize(length);
       return buffer;
@@ -176,27 +193,32 @@ std::optional<std::wstring> known_folder_path(const KNOWNFOLDERID& id) {
   if (!get_path || !free_task_memory) return std::nullopt;
   PWSTR path = nullptr;
   std::optional<std::wstring> found;
-  if (SUCCEEDED(get_path(id, 0, nullptr, &path)) && path) found = path;
+  if (SUCCEEDED(get_path(id, 0, nullptr, &path)) && path) found.emplace(path);
   free_task_memory(path);
   return found;
 }
 
 using UniqueRegistryKey = UniqueResource<NullHandleTraits<HKEY, RegCloseKey>>;
 
-// "`what`: Access is denied. (error 5)".
-void trace_error(const Platform& platform, std::string what, DWORD error) {
-  what += ": ";
-  what += platform.error_text(error).value_or("");
-  what += " (error " + std::to_string(static_cast<std::uint32_t>(error)) + ")";
-  platform.trace(what);
+// "`what`: Access is denied. (error 5)", with `what` given in parts.
+void trace_error(const Platform& platform, std::initializer_list<std::string_view> what, DWORD error) {
+  std::string line;
+  for (const std::string_view part : what) line += part;
+  line += ": "sv;
+  if (const auto text = platform.error_text(error)) line += *text;
+  line += " (error "sv;
+  line += std::to_string(static_cast<std::uint32_t>(error));
+  line += ')';
+  platform.trace(line);
 }
 
 // A value that is not there is no failure; any other answer but success is traced.
 bool registry_answer(const Platform& platform, LSTATUS status, HKEY root, const wchar_t* key, const wchar_t* name) {
   if (status == ERROR_SUCCESS) return true;
   if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
-    const std::string hive = root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\";
-    trace_error(platform, "could not read the registry value " + hive + to_utf8(key) + "\\" + to_utf8(name),
+    trace_error(platform,
+                {"could not read the registry value "sv, root == HKEY_LOCAL_MACHINE ? "HKLM\\"sv : "HKCU\\"sv,
+                 to_utf8(key), "\\"sv, to_utf8(name)},
                 static_cast<DWORD>(status));
   }
   return false;
@@ -206,20 +228,21 @@ HKEY registry_root(RegistryHive hive) {
   return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-std::optional<std::vector<BYTE>> read_registry_binary(const Platform& platform, HKEY root, const wchar_t* key,
-                                                     const wchar_t* name) {
+// The data of a value of the type `flags` asks for.
+std::optional<RegistryBytes> read_registry_data(const Platform& platform, HKEY root, const wchar_t* key,
+                                                const wchar_t* name, DWORD flags) {
   while (true) {
     DWORD size = 0;
-    if (!registry_answer(platform, RegGetValueW(root, key, name, RRF_RT_REG_BINARY, nullptr, nullptr, &size), root, key,
-                         name)) {
+    if (!registry_answer(platform, RegGetValueW(root, key, name, flags, nullptr, nullptr, &size), root, key, name)) {
       return std::nullopt;
     }
-    std::vector<BYTE> bytes(size);
-    const LSTATUS status = RegGetValueW(root, key, name, RRF_RT_REG_BINARY, nullptr, bytes.data(), &size);
+    RegistryBytes data(size + sizeof(wchar_t));  // room for the null that a text may lack
+    size = static_cast<DWORD>(data.size());
+    const LSTATUS status = RegGetValueW(root, key, name, flags, nullptr, data.data(), &size);
     if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
     if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
-    bytes.resize(size);
-    return bytes;
+    data.erase(data.begin() + size, data.end());  // what was read, of the room given
+    return data;
   }
 }
 
@@ -235,29 +258,10 @@ std::optional<std::uint32_t> read_registry_dword(const Platform& platform, HKEY 
   return static_cast<std::uint32_t>(value);
 }
 
-// A REG_SZ up to its first null; REG_EXPAND_SZ and REG_MULTI_SZ are other types.
-std::optional<std::wstring> read_registry_text(const Platform& platform, HKEY root, const wchar_t* key,
-                                               const wchar_t* name) {
-  constexpr DWORD flags = RRF_RT_REG_SZ | RRF_NOEXPAND;
-  while (true) {
-    DWORD size = 0;
-    if (!registry_answer(platform, RegGetValueW(root, key, name, flags, nullptr, nullptr, &size), root, key, name)) {
-      return std::nullopt;
-    }
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    const LSTATUS status = RegGetValueW(root, key, name, flags, nullptr, text.data(), &size);
-    if (status == ERROR_MORE_DATA) continue;  // it grew between the two calls
-    if (!registry_answer(platform, status, root, key, name)) return std::nullopt;
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
-  }
-}
-
 }  // namespace
 
 std::wstring to_wide(std::string_view utf8) {
-  if (utf8.empty()) return L"";
+  if (utf8.empty()) return {};
   const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
@@ -265,7 +269,7 @@ std::wstring to_wide(std::string_view utf8) {
 }
 
 std::string to_utf8(std::wstring_view wide) {
-  if (wide.empty()) return "";
+  if (wide.empty()) return {};
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                          nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(length), '\0');
@@ -283,8 +287,10 @@ std::wstring to_wide_path(std::string_view utf8) {
     return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
   });
   if (full.empty()) return path;
-  if (full.starts_with(L"\\\\")) return full.replace(0, 2, UNC);
-  return full.insert(0, EXTENDED);
+  // A share's two leading backslashes become the UNC prefix; any other path gets the prefix in front.
+  const std::size_t share = full.starts_with(L"\\\\"sv) ? 2 : 0;
+  full.replace(0, share, share ? UNC : EXTENDED);
+  return full;
 }
 
 std::optional<std::string> SystemPlatform::environment_variable(std::string_view name) const {
@@ -302,8 +308,9 @@ std::optional<std::string> SystemPlatform::environment_variable(std::string_view
 }
 
 std::string SystemPlatform::home_folder() const {
-  if (auto profile = environment_variable("USERPROFILE"); profile && !profile->empty()) return *profile;
-  return to_utf8(known_folder_path(PROFILE_FOLDER).value_or(L""));
+  if (auto profile = environment_variable("USERPROFILE"sv); profile && !profile->empty()) return std::move(*profile);
+  const auto profile = known_folder_path(PROFILE_FOLDER);
+  return profile ? to_utf8(*profile) : std::string();
 }
 
 std::optional<std::string> SystemPlatform::startup_folder() const {
@@ -318,7 +325,7 @@ std::string SystemPlatform::network_host_name() const {
   DWORD size = 0;
   GetComputerNameExW(ComputerNameDnsHostname, nullptr, &size);
   std::wstring name(size, L'\0');
-  if (size == 0 || !GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size)) return "";
+  if (size == 0 || !GetComputerNameExW(ComputerNameDnsHostname, name.data(), &size)) return {};
   name.resize(size);
   return to_utf8(name);
 }
@@ -336,12 +343,17 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
       if (auto value = read_registry_dword(*this, root, wide_key.c_str(), wide_name.c_str())) return *value;
       return std::nullopt;
     case RegistryType::binary:
-      if (auto bytes = read_registry_binary(*this, root, wide_key.c_str(), wide_name.c_str())) return std::move(*bytes);
+      if (auto bytes = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_BINARY)) {
+        return std::move(*bytes);
+      }
       return std::nullopt;
     case RegistryType::text:
       break;
   }
-  if (auto text = read_registry_text(*this, root, wide_key.c_str(), wide_name.c_str())) return to_utf8(*text);
+  // A REG_SZ up to its first null; REG_EXPAND_SZ and REG_MULTI_SZ are other types.
+  if (auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_SZ | RRF_NOEXPAND)) {
+    return to_utf8(text_of(*data));
+  }
   return std::nullopt;
 }
 
@@ -369,11 +381,13 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive
 
 bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                           const RegistryValue& value, RegistryLifetime lifetime) {
-  const std::string failure = "could not write the registry value " + std::string(key) + "\\" + std::string(name);
+  const auto trace_failure = [&](LSTATUS status) {
+    trace_error(*this, {"could not write the registry value "sv, key, "\\"sv, name}, static_cast<DWORD>(status));
+  };
   const auto create = [&](std::string_view path, DWORD options, HKEY* opened) {
     const LSTATUS status = RegCreateKeyExW(registry_root(hive), to_wide(path).c_str(), 0, nullptr, options,
                                            KEY_SET_VALUE, nullptr, opened, nullptr);
-    if (status != ERROR_SUCCESS) trace_error(*this, failure, static_cast<DWORD>(status));
+    if (status != ERROR_SUCCESS) trace_failure(status);
     return status == ERROR_SUCCESS;
   };
   DWORD options = REG_OPTION_NON_VOLATILE;
@@ -392,7 +406,7 @@ bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view ke
   const auto set = [&](DWORD type, const void* data, std::size_t bytes) {
     const LSTATUS status =
         RegSetValueExW(opened, wide_name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
-    if (status != ERROR_SUCCESS) trace_error(*this, failure, static_cast<DWORD>(status));
+    if (status != ERROR_SUCCESS) trace_failure(status);
     return status == ERROR_SUCCESS;
   };
   if (const auto* text = std::get_if<std::string>(&value)) {
@@ -408,25 +422,17 @@ bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view ke
 }
 
 bool SystemPlatform::delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) {
-  HKEY opened = nullptr;
-  const LSTATUS status = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_SET_VALUE, &opened);
-  if (status == ERROR_FILE_NOT_FOUND) return true;
-  const std::string failure = "could not delete the registry value " + std::string(key) + "\\" + std::string(name);
-  if (status != ERROR_SUCCESS) {
-    trace_error(*this, failure, static_cast<DWORD>(status));
-    return false;
-  }
-  const UniqueRegistryKey owner(opened);
-  const LSTATUS deleted = RegDeleteValueW(opened, to_wide(name).c_str());
+  // A key that is not there holds no such value either: both answer ERROR_FILE_NOT_FOUND.
+  const LSTATUS deleted = RegDeleteKeyValueW(registry_root(hive), to_wide(key).c_str(), to_wide(name).c_str());
   if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
-  trace_error(*this, failure, static_cast<DWORD>(deleted));
+  trace_error(*this, {"could not delete the registry value "sv, key, "\\"sv, name}, static_cast<DWORD>(deleted));
   return false;
 }
 
 bool SystemPlatform::delete_registry_key(RegistryHive hive, std::string_view key) {
   const LSTATUS deleted = RegDeleteTreeW(registry_root(hive), to_wide(key).c_str());
   if (deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND) return true;
-  trace_error(*this, "could not delete the registry key " + std::string(key), static_cast<DWORD>(deleted));
+  trace_error(*this, {"could not delete the registry key "sv, key}, static_cast<DWORD>(deleted));
   return false;
 }
 
@@ -438,10 +444,7 @@ bool SystemPlatform::high_contrast() const {
 }
 
 std::string SystemPlatform::executable_path() const {
-  return to_utf8(read_growing([](wchar_t* buffer, DWORD size) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, size);
-    return length == size ? size : length;  // a cut-off path asks for a larger buffer
-  }));
+  return to_utf8(own_image_path());
 }
 
 std::string SystemPlatform::system_folder() const {
@@ -452,12 +455,11 @@ std::string SystemPlatform::system_folder() const {
 }
 
 ProcessStart SystemPlatform::start_process(const std::string& program, const std::string& arguments) {
-  const std::wstring application = to_wide(program);
-  std::wstring command_line = to_wide(quoted_command_line(program, arguments));
+  ProcessCommand command(program, arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+  if (!CreateProcessW(command.application.c_str(), command.line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                       nullptr, nullptr, &startup, &process)) {
     return {nullptr, GetLastError()};
   }
@@ -470,11 +472,11 @@ std::optional<std::string> SystemPlatform::error_text(std::uint32_t code) const 
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                                       buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
   // One line: the system's line breaks become spaces, and the trailing one goes.
-  std::wstring text(buffer, length);
-  for (wchar_t& c : text) {
-    if (c == L'\r' || c == L'\n') c = L' ';
+  for (DWORD i = 0; i < length; ++i) {
+    if (buffer[i] == L'\r' || buffer[i] == L'\n') buffer[i] = L' ';
   }
-  while (!text.empty() && text.back() == L' ') text.pop_back();
+  std::wstring_view text(buffer, length);
+  while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   return to_utf8(text);
 }
@@ -484,12 +486,9 @@ std::vector<std::string> SystemPlatform::other_session_users() const {
   if (!ProcessIdToSessionId(GetCurrentProcessId(), &own_session)) return {};
   const TerminalServices services;
   std::vector<std::string> users;
-  for (const TerminalServices::Session& session : services.sessions()) {
-    if (session.id == own_session) continue;
-    if (session.state != WTSActive && session.state != WTSDisconnected) continue;
-    const auto user = services.text(session.id, WTSUserName);
-    if (user && !user->empty()) users.push_back(to_utf8(*user));
-  }
+  services.for_each_signed_in([&users, own_session](DWORD session, std::string&& user) {
+    if (session != own_session) users.push_back(std::move(user));
+  });
   return users;
 }
 
@@ -497,10 +496,8 @@ std::optional<std::string> SystemPlatform::remote_client_name() const {
   const TerminalServices services;
   const auto protocol = services.query(WTS_CURRENT_SESSION, WTSClientProtocolType);
   // 0 is the console; 2 a remote-desktop client.
-  if (!protocol || protocol->size() < sizeof(USHORT) || *reinterpret_cast<const USHORT*>(protocol->data()) == 0) {
-    return std::nullopt;
-  }
-  return to_utf8(services.text(WTS_CURRENT_SESSION, WTSClientName).value_or(L""));
+  if (protocol.size() < sizeof(USHORT) || *reinterpret_cast<const USHORT*>(protocol.data()) == 0) return std::nullopt;
+  return services.text(WTS_CURRENT_SESSION, WTSClientName);
 }
 
 std::vector<BYTE> current_token_user() {
@@ -516,19 +513,25 @@ std::vector<BYTE> current_token_user() {
 
 std::string SystemPlatform::user_name() const {
   std::vector<BYTE> user = current_token_user();
-  if (user.empty()) return "";
+  if (user.empty()) return {};
   wchar_t name[256], domain[256];
   DWORD name_size = std::size(name), domain_size = std::size(domain);
   SID_NAME_USE use;
   if (!LookupAccountSidW(nullptr, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, name, &name_size, domain,
                          &domain_size, &use)) {
-    return "";
+    return {};
   }
-  return to_utf8(domain) + "\\" + to_utf8(name);
+  std::wstring account(domain, domain_size);
+  account += L'\\';
+  account.append(name, name_size);
+  return to_utf8(account);
 }
 
 void SystemPlatform::trace(std::string_view text) const {
-  OutputDebugStringW((L"Marquell: " + to_wide(text) + L"\n").c_str());
+  std::wstring line(L"Marquell: "sv);
+  line += to_wide(text);
+  line += L'\n';
+  OutputDebugStringW(line.c_str());
 }
 
 std::uint32_t SystemPlatform::session_id() const {
@@ -539,19 +542,14 @@ std::uint32_t SystemPlatform::session_id() const {
 
 std::vector<std::uint32_t> SystemPlatform::user_sessions() const {
   const TerminalServices services;
-  const std::vector<TerminalServices::Session> listed = services.sessions();
-  if (listed.empty()) {
+  std::vector<std::uint32_t> sessions;
+  const DWORD listed =
+      services.for_each_signed_in([&sessions](DWORD session, std::string&&) { sessions.push_back(session); });
+  if (listed == 0) {
     // Windows always lists session 0: none at all is a system that cannot list them (Wine's stub).
     // The console's session then stands for them.
     const DWORD console = WTSGetActiveConsoleSessionId();
-    if (console == 0xFFFFFFFF) return {};
-    return {console};
-  }
-  std::vector<std::uint32_t> sessions;
-  for (const TerminalServices::Session& session : listed) {
-    if (session.state != WTSActive && session.state != WTSDisconnected) continue;
-    const auto user = services.text(session.id, WTSUserName);
-    if (user && !user->empty()) sessions.push_back(session.id);
+    if (console != 0xFFFFFFFF) sessions.push_back(console);
   }
   return sessions;
 }
@@ -564,14 +562,13 @@ std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t sessio
   if (!token) return error;
   const UserEnvironment environment(token.get());
   if (!environment.block()) return GetLastError() ? GetLastError() : ERROR_ENVVAR_NOT_FOUND;
-  const std::wstring application = to_wide(program);
-  std::wstring command_line = L"\"" + application + L"\" " + to_wide(arguments);
+  ProcessCommand command(program, arguments);
   wchar_t desktop[] = L"winsta0\\default";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.lpDesktop = desktop;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessAsUserW(token.get(), application.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+  if (!CreateProcessAsUserW(token.get(), command.application.c_str(), command.line.data(), nullptr, nullptr, FALSE,
                             CREATE_UNICODE_ENVIRONMENT, environment.block(), nullptr, &startup, &process)) {
     return GetLastError();
   }
@@ -597,14 +594,13 @@ bool SystemPlatform::create_folders(const std::string& path) {
   // Each separator after the first character (or the long-path prefix) ends a parent, which is
   // created first; one that exists already, or a drive or share root that cannot be created, is
   // passed over.
-  const std::size_t first = folder.starts_with(L"\\\\?\\") ? 4 : 1;
-  for (std::size_t end = folder.find_first_of(L"\\/", first); end != std::wstring::npos;
-       end = folder.find_first_of(L"\\/", end + 1)) {
+  const std::size_t first = folder.starts_with(L"\\\\?\\"sv) ? 4 : 1;
+  for (std::size_t end = first; (end = folder.find_first_of(L"\\/"sv, end)) != std::wstring::npos; ++end) {
     CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
   }
   const DWORD error = CreateDirectoryW(folder.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
   if (is_folder()) return true;
-  trace_error(*this, "could not create the folder " + path, error);
+  trace_error(*this, {"could not create the folder "sv, path}, error);
   return false;
 }
 
@@ -653,51 +649,41 @@ FileContent SystemPlatform::read_file(const std::string& path, std::size_t max_b
 
 bool SystemPlatform::replace_file(const std::string& path, std::string_view content) {
   const std::wstring target = to_wide_path(path);
-  const std::string failure = "could not write " + path;
+  const auto fail = [&](DWORD error) {
+    trace_error(*this, {"could not write "sv, path}, error);
+    return false;
+  };
   // Windows does not move a file over a read-only one, and neither does Wine here.
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    trace_error(*this, failure, ERROR_ACCESS_DENIED);
-    return false;
-  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return fail(ERROR_ACCESS_DENIED);
   const std::wstring temporary = to_wide_path(temporary_file_path(path, GetCurrentProcessId()));
-  {
-    UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file) {
-      trace_error(*this, failure, GetLastError());
-      return false;
-    }
-    DWORD written = 0;
-    const bool complete = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-                          written == content.size() && FlushFileBuffers(file.get());
-    if (!complete) {
-      const DWORD error = GetLastError();
-      file.reset();
-      DeleteFileW(temporary.c_str());
-      trace_error(*this, failure, error);
-      return false;
-    }
+  UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file) return fail(GetLastError());
+  DWORD written = 0;
+  bool replaced = WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+                  written == content.size() && FlushFileBuffers(file.get());
+  if (replaced) {
+    file.reset();  // closed before it is moved
+    replaced = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   }
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    trace_error(*this, failure, error);
-    return false;
-  }
-  return true;
+  if (replaced) return true;
+  const DWORD error = GetLastError();
+  file.reset();
+  DeleteFileW(temporary.c_str());
+  return fail(error);
 }
 
 bool SystemPlatform::delete_file(const std::string& path) {
   if (DeleteFileW(to_wide_path(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-  trace_error(*this, "could not delete " + path, GetLastError());
+  trace_error(*this, {"could not delete "sv, path}, GetLastError());
   return false;
 }
 
 std::vector<std::string> SystemPlatform::list_files(const std::string& folder) const {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const UniqueFind search(FindFirstFileW(to_wide_path(join_path(folder, "*")).c_str(), &found));
+  const UniqueFind search(FindFirstFileW(to_wide_path(join_path(folder, "*"sv)).c_str(), &found));
   if (!search) return names;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(to_utf8(found.cFileName));

@@ -8,6 +8,9 @@
 
 namespace marquell {
 
+// This program's own file, as the system names processes' images; empty when it cannot tell.
+std::wstring own_image_path();
+
 // The arguments in UTF-8, without the program's own name.
 std::vector<std::string> command_line_arguments();
 

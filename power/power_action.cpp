@@ -1,6 +1,12 @@
 #include "power/power_action.h"
 
 namespace marquell {
+namespace {
+
+// The system's command for both actions, taken from the system folder only.
+constexpr std::string_view SHUTDOWN_PROGRAM = "shutdown.exe";
+
+}  // namespace
 
 std::string countdown_text(const Language& language, std::int64_t seconds) {
   return format_counted_text(language, TextId::countdown, seconds);
@@ -14,11 +20,11 @@ ProcessStart execute_local_power_action(PowerAction action, Platform& platform) 
   constexpr std::uint32_t PATH_NOT_FOUND = 3;  // ERROR_PATH_NOT_FOUND
   const std::string folder = platform.system_folder();
   if (folder.empty()) return {nullptr, PATH_NOT_FOUND};
-  return platform.start_process(join_path(folder, "shutdown.exe"), std::string(traits_of(action).arguments));
+  return platform.start_process(join_path(folder, SHUTDOWN_PROGRAM), std::string(traits_of(action).arguments));
 }
 
 std::string power_command_line(PowerAction action, const Platform& platform) {
-  return quoted_command_line(join_path(platform.system_folder(), "shutdown.exe"), traits_of(action).arguments);
+  return quoted_command_line(join_path(platform.system_folder(), SHUTDOWN_PROGRAM), traits_of(action).arguments);
 }
 
 }  // namespace marquell

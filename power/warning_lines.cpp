@@ -20,7 +20,7 @@ std::string power_failure_line(const Language& language, PowerAction action, con
 std::string other_users_line(const Language& language, const std::vector<std::string>& user_names) {
   constexpr std::size_t NAMES_SHOWN = 3;
   const std::size_t count = user_names.size();
-  if (count == 0) return "";
+  if (count == 0) return {};
   std::string names;
   for (std::size_t i = 0; i < count && i < NAMES_SHOWN; ++i) {
     if (i) names += format_text(language, TextId::list_separator);

@@ -30,7 +30,8 @@ std::string windows_shutdown_reason(const Language& language, const MachineConfi
   }
   if (!cut) return reason;
   while (!reason.empty() && reason.back() == ' ') reason.pop_back();
-  return reason + "\xE2\x80\xA6";
+  reason += "\xE2\x80\xA6";
+  return reason;
 }
 
 }  // namespace marquell

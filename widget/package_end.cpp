@@ -6,27 +6,19 @@
 #include <vector>
 
 #include "desktop/package_steps.h"
+#include "platform/win32_process.h"
 
 namespace marquell {
 namespace {
 
-// This program's own file, as the system names processes' images.
-std::wstring own_image() {
-  std::wstring path(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return L"";
-    if (length < path.size()) return path.substr(0, length);
-    path.resize(path.size() * 2);
-  }
-}
+using namespace std::string_view_literals;
 
 // Every other process that runs from `image`, open to wait for its end.
 std::vector<UniqueKernelHandle> processes_of(const std::wstring& image) {
   std::vector<UniqueKernelHandle> found;
   const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return found;
-  const std::size_t name_at = image.find_last_of(L"\\/") + 1;
+  const std::size_t name_at = image.find_last_of(L"\\/"sv) + 1;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
@@ -96,7 +88,7 @@ PackageEndResult end_every_widget(std::chrono::milliseconds timeout) {
   const UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, PACKAGE_END_EVENT_NAME));
   if (!event) return GetLastError() == ERROR_ACCESS_DENIED ? PackageEndResult::not_allowed : PackageEndResult::none_running;
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
-  const std::wstring image = own_image();
+  const std::wstring image = own_image_path();
   // The processes are taken before the signal, so that a widget that ends at once is not missed.
   const std::vector<UniqueKernelHandle> widgets = processes_of(image);
   if (!SetEvent(event.get())) return PackageEndResult::not_allowed;

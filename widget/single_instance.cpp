@@ -60,7 +60,7 @@ std::wstring process_image(HANDLE process) {
       image.resize(length);
       return image;
     }
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768) return L"";
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768) return {};
     image.resize(image.size() * 2);
   }
 }
