@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <span>
 
 #include "platform/win32_text.h"
 #include "widget/wide_text.h"
@@ -26,18 +27,16 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
       name_font_(ui::create_font(15, true, dpi)), small_font_(ui::create_font(9, true, dpi)),
       action_font_(ui::create_font(10, true, dpi)), count_font_(ui::create_font(22, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)),
-      lines_{{wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, TITLE_LINES},
-             {content.display_name, name_font_.get(), colors_.name, NAME_LINES},
-             {content.role, small_font_.get(), colors_.role, ROLE_LINES}},
-      failure_{L"", action_font_.get(), colors_.action, FAILURE_LINES},
+      failure_{{}, action_font_.get(), colors_.action, FAILURE_LINES},
       prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, PROMPT_LINES} {
-  if (!content.purpose.empty()) {
-    lines_.push_back({std::move(content.purpose), small_font_.get(), colors_.role, PURPOSE_LINES});
-  }
-  lines_.push_back({wide_text(language, traits_of(content.action).warning_line), action_font_.get(), colors_.action,
-                    ACTION_LINES});
+  add_line(wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, TITLE_LINES);
+  add_line(std::move(content.display_name), name_font_.get(), colors_.name, NAME_LINES);
+  add_line(std::move(content.role), small_font_.get(), colors_.role, ROLE_LINES);
+  if (!content.purpose.empty()) add_line(std::move(content.purpose), small_font_.get(), colors_.role, PURPOSE_LINES);
+  add_line(wide_text(language, traits_of(content.action).warning_line), action_font_.get(), colors_.action,
+           ACTION_LINES);
   fixed_lines_ = lines_.size();
-  for (std::wstring& note : content.notes) lines_.push_back({std::move(note), small_font_.get(), colors_.role, NOTE_LINES});
+  for (std::wstring& note : content.notes) add_line(std::move(note), small_font_.get(), colors_.role, NOTE_LINES);
   const SIZE padding{px(6), px(4)};
   abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort), button_font_.get(),
                                             ui::with_padding(colors_.abort, padding), std::move(abort));
@@ -52,6 +51,10 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
     SetWindowPos(typed_name_entry_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   lay_out();
+}
+
+void WarningView::add_line(std::wstring text, HFONT font, COLORREF color, int most_lines) {
+  lines_.push_back({std::move(text), font, color, most_lines});
 }
 
 void WarningView::lay_out() {
@@ -138,9 +141,10 @@ std::vector<std::wstring> WarningView::notes() const {
 }
 
 bool WarningView::set_notes(const std::vector<std::wstring>& notes) {
-  if (notes == this->notes()) return false;
+  const auto shown = std::span(lines_).subspan(fixed_lines_);
+  if (std::ranges::equal(notes, shown, {}, {}, &Line::text)) return false;
   lines_.resize(fixed_lines_);
-  for (const std::wstring& note : notes) lines_.push_back({note, small_font_.get(), colors_.role, NOTE_LINES});
+  for (const std::wstring& note : notes) add_line(note, small_font_.get(), colors_.role, NOTE_LINES);
   lay_out();
   return true;
 }

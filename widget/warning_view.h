@@ -82,6 +82,7 @@ class WarningView final : public View {
   // The title, the machine, its role and the action; the purpose is one more.
   static constexpr std::size_t BASE_LINES = 4;
   int px(int pixels) const { return scale(pixels, dpi_); }
+  void add_line(std::wstring text, HFONT font, COLORREF color, int most_lines);
   void lay_out();
 
   HWND parent_;
