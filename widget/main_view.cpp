@@ -68,7 +68,7 @@ ui::AccessibleFacts MainView::describe() const {
   ui::AccessibleFacts facts;
   facts.name = content_.display_name;
   facts.description = content_.role;
-  if (!content_.addresses.empty()) facts.description += L"\n" + content_.addresses;
+  if (!content_.addresses.empty()) (facts.description += L'\n') += content_.addresses;
   facts.role = ROLE_SYSTEM_GROUPING;
   return facts;
 }

@@ -116,14 +116,15 @@ ui::AccessibleFacts WarningView::describe() const {
   const PowerActionTraits traits = traits_of(action_);
   facts.name = wide_text(language_, counting ? traits.spoken_counting : traits.spoken,
                          {{"name", to_utf8(lines_[1].text)}, {"count", to_utf8(count_)}});
-  const std::wstring& value = failure_.text.empty() ? count_ : failure_.text;
+  std::wstring& description = facts.description;
   for (std::size_t i = 2; i < std::size(lines_); ++i) {
-    if (!facts.description.empty()) facts.description += L"\n";
-    facts.description += lines_[i].text;
+    if (!description.empty()) description += L'\n';
+    description += lines_[i].text;
   }
-  if (!failure_.text.empty()) facts.description += L"\n" + failure_.text;
-  if (!prompt_.text.empty()) facts.description += L"\n" + prompt_.text;
-  facts.value = value;
+  for (const Line* text : {&failure_, &prompt_}) {
+    if (!text->text.empty()) (description += L'\n') += text->text;
+  }
+  facts.value = failure_.text.empty() ? count_ : failure_.text;
   facts.role = ROLE_SYSTEM_ALERT;
   facts.state = STATE_SYSTEM_ALERT_HIGH;
   return facts;
