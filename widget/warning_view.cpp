@@ -71,12 +71,13 @@ void WarningView::lay_out() {
   if (typed_name_entry_) measures.entry_text_height = ui::measure_text(dc.get(), action_font_.get(), L"Ag").cy;
   measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
   measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
+  std::vector<Extent> extents(texts.size());
   WarningLayout layout;
   while (true) {
-    std::vector<Extent> extents;
-    for (Line* text : texts) {
-      text->shown = ui::fit_wrapped_text(dc.get(), text->font, text->text, wrap_width, text->lines_allowed);
-      extents.push_back(ui::to_extent(ui::measure_wrapped_text(dc.get(), text->font, text->shown, wrap_width)));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      Line& text = *texts[i];
+      text.shown = ui::fit_wrapped_text(dc.get(), text.font, text.text, wrap_width, text.lines_allowed);
+      extents[i] = ui::to_extent(ui::measure_wrapped_text(dc.get(), text.font, text.shown, wrap_width));
     }
     measures.lines.assign(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(lines_.size()));
     std::size_t next = lines_.size();
