@@ -74,8 +74,8 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
                                    Callback<void()> save) {
   // Each label is made just before its control: a screen reader names a control by the label
   // before it in the window order, and a label's mnemonic moves the focus to the control after it.
-  add_value_row(TextId::machine_name, values.display_name);
-  add_value_row(TextId::hostname, values.hostname);
+  add_value_row(wide_text(language_, TextId::machine_name), values.display_name);
+  add_value_row(wide_text(language_, TextId::hostname), values.hostname);
   role_ = add_entry_row(TextId::role, values.role, 22, values.managed.contains(SettingsField::role));
   purpose_ = add_entry_row(TextId::purpose, values.purpose, 30, values.managed.contains(SettingsField::purpose));
   countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10,
@@ -100,11 +100,12 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
                                            ui::with_padding(colors_.save, padding), std::move(save));
 }
 
-void SettingsWindow::add_value_row(TextId label, const std::wstring& value) {
+void SettingsWindow::add_value_row(const std::wstring& label, const std::wstring& value, int characters) {
   Row row;
-  row.label = std::make_unique<ui::Label>(*this, wide_text(language_, label), fonts_.label.get(),
-                                          ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::mnemonic);
-  // Cut with an ellipsis where it is wider than the widest entry; a screen reader reads it whole.
+  row.characters = characters;
+  row.label = std::make_unique<ui::Label>(*this, label, fonts_.label.get(), ui::LabelLook{colors_.label, colors_.panel},
+                                          ui::Label::Kind::mnemonic);
+  // Cut with an ellipsis where it is wider than the room it has; a screen reader reads it whole.
   row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(), ui::LabelLook{colors_.value, colors_.panel},
                                           ui::Label::Kind::text, SS_NOPREFIX | SS_ENDELLIPSIS);
   rows_.push_back(std::move(row));
@@ -113,17 +114,10 @@ void SettingsWindow::add_value_row(TextId label, const std::wstring& value) {
 ui::TextEntry* SettingsWindow::add_entry_row(TextId label, const std::wstring& value, int characters, bool managed) {
   const std::wstring label_text = wide_text(language_, label);
   const ui::LabelLook label_look{colors_.label, colors_.panel};
-  Row row;
-  row.characters = characters;
   if (managed) {
     // Its value where the entry would be, cut to the entry's width; its label has no mnemonic,
     // which would move the focus past it.
-    row.label = std::make_unique<ui::Label>(*this, ui::without_mnemonic(label_text), fonts_.label.get(), label_look,
-                                            ui::Label::Kind::mnemonic);
-    row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(),
-                                            ui::LabelLook{colors_.value, colors_.panel}, ui::Label::Kind::text,
-                                            SS_NOPREFIX | SS_ENDELLIPSIS);
-    rows_.push_back(std::move(row));
+    add_value_row(ui::without_mnemonic(label_text), value, characters);
     Row note;
     note.note = true;
     note.value = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
@@ -131,6 +125,8 @@ ui::TextEntry* SettingsWindow::add_entry_row(TextId label, const std::wstring& v
     rows_.push_back(std::move(note));
     return nullptr;
   }
+  Row row;
+  row.characters = characters;
   row.label = std::make_unique<ui::Label>(*this, label_text, fonts_.label.get(), label_look, ui::Label::Kind::mnemonic);
   row.entry = std::make_unique<ui::TextEntry>(*this, ENTRY_ID, value, fonts_.label.get(),
                                               ui::EntryLook{colors_.entry_text, colors_.entry}, ENTRY_STYLE, nullptr);

@@ -75,7 +75,8 @@ class SettingsWindow final : public ui::Window {
   static Fonts make_fonts(int dpi);
   // The controls, in the order Tab and a screen reader go through them.
   void make_controls(const SettingsValues& values, Callback<void()> cancel, Callback<void()> save);
-  void add_value_row(TextId label, const std::wstring& value);
+  // A label and a read-only value; `characters` as in Row.
+  void add_value_row(const std::wstring& label, const std::wstring& value, int characters = 0);
   // The entry, or nullptr when the field is set by policy.
   ui::TextEntry* add_entry_row(TextId label, const std::wstring& value, int characters, bool managed);
   // Where every control goes at `dpi`, measured in `fonts`.
