@@ -35,7 +35,7 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
   const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
   const auto power_button = [&](PowerAction action, int id) {
     return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
-                                            ui::with_padding(power_button_look(action, contrast), button_padding),
+                                            power_button_look(action, contrast), button_padding,
                                             [this, action] { power_(action); });
   };
   if (content_.power_buttons) {
@@ -44,9 +44,9 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
   }
   startup_toggle_ = std::make_unique<ui::FlatButton>(
       parent, 103, startup_label_text(language, content_.startup_enabled), button_font_.get(),
-      ui::with_padding(colors_.startup_toggle, small_padding), actions.toggle_startup);
+      colors_.startup_toggle, small_padding, actions.toggle_startup);
   settings_ = std::make_unique<ui::FlatButton>(parent, 104, wide_text(language, TextId::open_settings),
-                                               settings_font_.get(), ui::with_padding(colors_.settings, small_padding),
+                                               settings_font_.get(), colors_.settings, small_padding,
                                                actions.open_settings);
   set_startup_enabled(content_.startup_enabled);
   layout();

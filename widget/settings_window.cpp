@@ -81,11 +81,10 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
   countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10,
                              values.managed.contains(SettingsField::countdown));
 
-  const ui::ButtonLook check_box_look = ui::with_padding(colors_.check_box, {0, 0});
   startup_check_ = std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
-                                                  fonts_.label.get(), check_box_look, dpi_, values.start_with_windows);
+                                                  fonts_.label.get(), colors_.check_box, dpi_, values.start_with_windows);
   topmost_check_ = std::make_unique<ui::CheckBox>(*this, TOPMOST_ID, wide_text(language_, TextId::always_on_top),
-                                                  fonts_.label.get(), check_box_look, dpi_, values.always_on_top);
+                                                  fonts_.label.get(), colors_.check_box, dpi_, values.always_on_top);
   if (values.managed.contains(SettingsField::always_on_top)) {
     topmost_note_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
                                                 ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
@@ -94,10 +93,10 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
 
   const SIZE padding = button_padding(dpi_);
   cancel_ = std::make_unique<ui::FlatButton>(*this, CANCEL_ID, wide_text(language_, TextId::cancel),
-                                             fonts_.button.get(), ui::with_padding(colors_.cancel, padding),
+                                             fonts_.button.get(), colors_.cancel, padding,
                                              std::move(cancel));
   save_ = std::make_unique<ui::FlatButton>(*this, SAVE_ID, wide_text(language_, TextId::save), fonts_.button.get(),
-                                           ui::with_padding(colors_.save, padding), std::move(save));
+                                           colors_.save, padding, std::move(save));
 }
 
 void SettingsWindow::add_value_row(const std::wstring& label, const std::wstring& value, int characters) {

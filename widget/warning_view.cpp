@@ -39,9 +39,9 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
   for (std::wstring& note : content.notes) add_line(std::move(note), small_font_.get(), colors_.role, NOTE_LINES);
   const SIZE padding{px(6), px(4)};
   abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort), button_font_.get(),
-                                            ui::with_padding(colors_.abort, padding), std::move(abort));
+                                            colors_.abort, padding, std::move(abort));
   confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm), button_font_.get(),
-                                              ui::with_padding(colors_.confirm, padding), std::move(confirm));
+                                              colors_.confirm, padding, std::move(confirm));
   if (!prompt_.text.empty()) {
     typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, L"", action_font_.get(),
                                                         ui::EntryLook{colors_.entry_text, colors_.entry},
