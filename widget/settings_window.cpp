@@ -42,11 +42,7 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work
   if (!create(arguments)) return;
 
   make_controls(values, std::move(cancel), std::move(save));
-  const SettingsLayout layout = measure(dpi_, fonts_);
-  place_controls(layout);
-  const WindowSize size = frame_size(layout.client, dpi_);
-  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  lay_out();
   place(work_area);
   // Mnemonics stay hidden until Alt is pressed, unless Windows is set to underline them always.
   BOOL underline_mnemonics = FALSE;
@@ -196,6 +192,14 @@ void SettingsWindow::place_controls(const SettingsLayout& layout) {
   if (write_failure_) write_failure_->move(ui::to_rect(*layout.write_failure));
 }
 
+void SettingsWindow::lay_out() {
+  const SettingsLayout layout = measure(dpi_, fonts_);
+  place_controls(layout);
+  const WindowSize size = frame_size(layout.client, dpi_);
+  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 WindowSize SettingsWindow::frame_size(Extent client, int dpi) const {
   RECT frame{0, 0, client.width, client.height};
   AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd(), GWL_STYLE)), FALSE,
@@ -236,11 +240,7 @@ void SettingsWindow::show_write_failure() {
   write_failure_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::write_failure), fonts_.label.get(),
                                                ui::LabelLook{colors_.warning, colors_.panel}, ui::Label::Kind::text,
                                                SS_NOPREFIX);
-  const SettingsLayout layout = measure(dpi_, fonts_);
-  place_controls(layout);
-  const WindowSize size = frame_size(layout.client, dpi_);
-  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  lay_out();
 }
 
 std::wstring SettingsWindow::write_failure_text() const { return write_failure_ ? write_failure_->text() : L""; }

@@ -83,6 +83,8 @@ class SettingsWindow final : public ui::Window {
   SettingsLayout measure(int dpi, const Fonts& fonts) const;
   // Puts every control where the layout says.
   void place_controls(const SettingsLayout& layout);
+  // Every control in its place and the window sized to hold them, where it stands.
+  void lay_out();
   // The window's size for a client area of this size at `dpi`.
   WindowSize frame_size(Extent client, int dpi) const;
   // Moved to a monitor of another scale: new fonts and layout, in the rectangle Windows suggests.
