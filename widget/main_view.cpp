@@ -83,14 +83,13 @@ void MainView::set_startup_enabled(bool enabled) {
 void MainView::layout() {
   ui::WindowDc dc(startup_toggle_->hwnd());
   // Without the buttons, the height their row would have: the plaque closes up by it.
-  const Extent absent{0, ui::measure_text(dc.get(), button_font_.get(), L"").cy + 2 * px(POWER_BUTTON_PADDING.cy)};
+  const Extent absent{0, ui::line_height(dc.get(), button_font_.get()) + 2 * px(POWER_BUTTON_PADDING.cy)};
   const auto natural = [&](const std::unique_ptr<ui::FlatButton>& button) {
     return button ? ui::to_extent(button->natural_size(dc.get())) : absent;
   };
-  layout_ = layout_plaque(dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
-                          ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, natural(shutdown_),
-                          natural(restart_), natural(startup_toggle_), natural(settings_), !content_.addresses.empty(),
-                          content_.power_buttons);
+  layout_ = layout_plaque(dpi_, ui::line_height(dc.get(), name_font_.get()),
+                          ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_), natural(startup_toggle_), natural(settings_),
+                          !content_.addresses.empty(), content_.power_buttons);
   if (shutdown_) shutdown_->move(ui::to_rect(layout_.shutdown));
   if (restart_) restart_->move(ui::to_rect(layout_.restart));
   settings_->move(ui::to_rect(layout_.settings));

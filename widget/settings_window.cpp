@@ -7,6 +7,8 @@
 namespace marquell {
 namespace {
 
+using namespace std::literals;
+
 constexpr int CANCEL_ID = 301, SAVE_ID = 302, STARTUP_ID = 303, TOPMOST_ID = 304;
 constexpr int ENTRY_ID = 0;  // never IDCANCEL, which Escape sends
 constexpr ui::EntryStyle ENTRY_STYLE{.caret_to_end = true};
@@ -77,8 +79,9 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
   countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10,
                              values.managed.contains(SettingsField::countdown));
 
-  startup_check_ = std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
-                                                  fonts_.label.get(), colors_.check_box, dpi_, values.start_with_windows);
+  startup_check_ =
+      std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
+                                     fonts_.label.get(), colors_.check_box, dpi_, values.start_with_windows);
   topmost_check_ = std::make_unique<ui::CheckBox>(*this, TOPMOST_ID, wide_text(language_, TextId::always_on_top),
                                                   fonts_.label.get(), colors_.check_box, dpi_, values.always_on_top);
   if (values.managed.contains(SettingsField::always_on_top)) {
@@ -136,10 +139,10 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
   const auto width = [&](HFONT font, std::wstring_view text) {
     return static_cast<int>(ui::measure_text(dc.get(), font, text).cx);
   };
-  const int digit_width = width(fonts.label.get(), L"0");
+  const int digit_width = width(fonts.label.get(), L"0"sv);
   SettingsMeasures measures;
-  measures.text_height = std::max<int>(ui::measure_text(dc.get(), fonts.label.get(), L"Ag").cy,
-                                       ui::measure_text(dc.get(), fonts.value.get(), L"Ag").cy);
+  measures.text_height =
+      std::max(ui::line_height(dc.get(), fonts.label.get()), ui::line_height(dc.get(), fonts.value.get()));
   int widest_entry = 0;
   for (const Row& row : rows_) {
     if (row.characters) widest_entry = std::max(widest_entry, entry_width(dpi, row.characters, digit_width));
@@ -172,7 +175,7 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
   measures.cancel = button(*cancel_);
   measures.save = button(*save_);
   if (write_failure_) {
-    measures.write_failure_height = ui::measure_text(dc.get(), fonts.label.get(), write_failure_->text()).cy;
+    measures.write_failure_height = ui::line_height(dc.get(), fonts.label.get());
   }
   return layout_settings(dpi, measures);
 }
@@ -243,7 +246,9 @@ void SettingsWindow::show_write_failure() {
   lay_out();
 }
 
-std::wstring SettingsWindow::write_failure_text() const { return write_failure_ ? write_failure_->text() : L""; }
+std::wstring SettingsWindow::write_failure_text() const {
+  return write_failure_ ? write_failure_->text() : std::wstring();
+}
 
 SettingsValues SettingsWindow::values() const {
   SettingsValues values = initial_;

@@ -43,7 +43,7 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
   confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm), button_font_.get(),
                                               colors_.confirm, padding, std::move(confirm));
   if (!prompt_.text.empty()) {
-    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, L"", action_font_.get(),
+    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, std::wstring(), action_font_.get(),
                                                         ui::EntryLook{colors_.entry_text, colors_.entry},
                                                         ui::EntryStyle{.centered = true, .bordered = true},
                                                         std::move(typed));
@@ -68,7 +68,7 @@ void WarningView::lay_out() {
 
   WarningMeasures measures;
   measures.count = ui::to_extent(ui::measure_text(dc.get(), count_font_.get(), widest_count_));
-  if (typed_name_entry_) measures.entry_text_height = ui::measure_text(dc.get(), action_font_.get(), L"Ag").cy;
+  if (typed_name_entry_) measures.entry_text_height = ui::line_height(dc.get(), action_font_.get());
   measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
   measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
   std::vector<Extent> extents(texts.size());
@@ -89,7 +89,7 @@ void WarningView::lay_out() {
     Line* longest = nullptr;
     int most = 1;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      const int shown = extents[i].height / std::max<int>(1, ui::measure_text(dc.get(), texts[i]->font, L"").cy);
+      const int shown = extents[i].height / std::max(1, ui::line_height(dc.get(), texts[i]->font));
       if (shown > most) {
         most = shown;
         longest = texts[i];
