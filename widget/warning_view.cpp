@@ -60,42 +60,36 @@ void WarningView::add_line(std::wstring text, HFONT font, COLORREF color, int mo
 void WarningView::lay_out() {
   ui::WindowDc dc(parent_);
   const int wrap_width = px(WARNING_WRAP_WIDTH);
-  std::vector<Line*> texts;
-  for (Line& line : lines_) texts.push_back(&line);
-  if (!failure_.text.empty()) texts.push_back(&failure_);
-  if (typed_name_entry_) texts.push_back(&prompt_);
-  for (Line* text : texts) text->lines_allowed = text->most_lines;
+  for (Line& line : lines_) line.lines_allowed = line.most_lines;
+  for (Line* text : {&failure_, &prompt_}) text->lines_allowed = text->most_lines;
 
   WarningMeasures measures;
   measures.count = ui::to_extent(ui::measure_text(dc.get(), count_font_.get(), widest_count_));
   if (typed_name_entry_) measures.entry_text_height = ui::line_height(dc.get(), action_font_.get());
   measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
   measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
-  std::vector<Extent> extents(texts.size());
   WarningLayout layout;
   while (true) {
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      Line& text = *texts[i];
-      text.shown = ui::fit_wrapped_text(dc.get(), text.font, text.text, wrap_width, text.lines_allowed);
-      extents[i] = ui::to_extent(ui::measure_wrapped_text(dc.get(), text.font, text.shown, wrap_width));
-    }
-    measures.lines.assign(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(lines_.size()));
-    std::size_t next = lines_.size();
-    measures.failure = failure_.text.empty() ? std::nullopt : std::optional(extents[next++]);
-    measures.prompt = typed_name_entry_ ? std::optional(extents[next]) : std::nullopt;
-    layout = layout_warning(dpi_, measures);
-    if (max_height_ <= 0 || layout.size.height <= max_height_) break;
-    // Too tall for the screen: the text that shows the most lines gives one up, until each shows one.
+    // The text that shows the most lines, when one shows more than one.
     Line* longest = nullptr;
     int most = 1;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const int shown = extents[i].height / std::max(1, ui::line_height(dc.get(), texts[i]->font));
+    const auto fit = [&](Line& text) {
+      text.shown = ui::fit_wrapped_text(dc.get(), text.font, text.text, wrap_width, text.lines_allowed);
+      const Extent extent = ui::to_extent(ui::measure_wrapped_text(dc.get(), text.font, text.shown, wrap_width));
+      const int shown = extent.height / std::max(1, ui::line_height(dc.get(), text.font));
       if (shown > most) {
         most = shown;
-        longest = texts[i];
+        longest = &text;
       }
-    }
-    if (!longest) break;
+      return extent;
+    };
+    measures.lines.clear();
+    for (Line& line : lines_) measures.lines.push_back(fit(line));
+    if (!failure_.text.empty()) measures.failure = fit(failure_);
+    if (typed_name_entry_) measures.prompt = fit(prompt_);
+    layout = layout_warning(dpi_, measures);
+    if (max_height_ <= 0 || layout.size.height <= max_height_ || !longest) break;
+    // Too tall for the screen: that text gives up a line, until each shows one.
     longest->lines_allowed = most - 1;
   }
 
