@@ -153,13 +153,15 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
       measures.label_width =
           std::max(measures.label_width, width(fonts.label.get(), ui::without_mnemonic(row.label->text())));
     }
+    int control_width = 0;
     if (row.characters) {
-      measures.control_widths.push_back(entry_width(dpi, row.characters, digit_width));
-    } else if (row.note) {
-      measures.control_widths.push_back(inset + width(fonts.label.get(), row.value->text()));
+      control_width = entry_width(dpi, row.characters, digit_width);
     } else {
-      measures.control_widths.push_back(std::min(inset + width(fonts.value.get(), row.value->text()), widest_entry));
+      // A note is as wide as its text; a value at most as wide as the widest entry.
+      const int text_width = inset + width(row.note ? fonts.label.get() : fonts.value.get(), row.value->text());
+      control_width = row.note ? text_width : std::min(text_width, widest_entry);
     }
+    measures.control_widths.push_back(control_width);
     measures.controls.push_back(row.entry  ? SettingsControl::entry
                                 : row.note ? SettingsControl::note
                                            : SettingsControl::value);
