@@ -85,8 +85,7 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
   topmost_check_ = std::make_unique<ui::CheckBox>(*this, TOPMOST_ID, wide_text(language_, TextId::always_on_top),
                                                   fonts_.label.get(), colors_.check_box, dpi_, values.always_on_top);
   if (values.managed.contains(SettingsField::always_on_top)) {
-    topmost_note_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
-                                                ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
+    topmost_note_ = make_managed_note();
     EnableWindow(topmost_check_->hwnd(), FALSE);
   }
 
@@ -96,6 +95,11 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
                                              std::move(cancel));
   save_ = std::make_unique<ui::FlatButton>(*this, SAVE_ID, wide_text(language_, TextId::save), fonts_.button.get(),
                                            colors_.save, padding, std::move(save));
+}
+
+std::unique_ptr<ui::Label> SettingsWindow::make_managed_note() {
+  return std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
+                                     ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
 }
 
 void SettingsWindow::add_value_row(const std::wstring& label, const std::wstring& value, int characters) {
@@ -111,21 +115,20 @@ void SettingsWindow::add_value_row(const std::wstring& label, const std::wstring
 
 ui::TextEntry* SettingsWindow::add_entry_row(TextId label, const std::wstring& value, int characters, bool managed) {
   const std::wstring label_text = wide_text(language_, label);
-  const ui::LabelLook label_look{colors_.label, colors_.panel};
   if (managed) {
     // Its value where the entry would be, cut to the entry's width; its label has no mnemonic,
     // which would move the focus past it.
     add_value_row(ui::without_mnemonic(label_text), value, characters);
     Row note;
     note.note = true;
-    note.value = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
-                                             label_look, ui::Label::Kind::text);
+    note.value = make_managed_note();
     rows_.push_back(std::move(note));
     return nullptr;
   }
   Row row;
   row.characters = characters;
-  row.label = std::make_unique<ui::Label>(*this, label_text, fonts_.label.get(), label_look, ui::Label::Kind::mnemonic);
+  row.label = std::make_unique<ui::Label>(*this, label_text, fonts_.label.get(),
+                                          ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::mnemonic);
   row.entry = std::make_unique<ui::TextEntry>(*this, ENTRY_ID, value, fonts_.label.get(),
                                               ui::EntryLook{colors_.entry_text, colors_.entry}, ENTRY_STYLE, nullptr);
   ui::TextEntry* entry = row.entry.get();

@@ -75,6 +75,8 @@ class SettingsWindow final : public ui::Window {
   static Fonts make_fonts(int dpi);
   // The controls, in the order Tab and a screen reader go through them.
   void make_controls(const SettingsValues& values, Callback<void()> cancel, Callback<void()> save);
+  // "Set by your administrator", in the labels' font and colour.
+  std::unique_ptr<ui::Label> make_managed_note();
   // A label and a read-only value; `characters` as in Row.
   void add_value_row(const std::wstring& label, const std::wstring& value, int characters = 0);
   // The entry, or nullptr when the field is set by policy.
