@@ -97,6 +97,11 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
                                            colors_.save, padding, std::move(save));
 }
 
+std::unique_ptr<ui::Label> SettingsWindow::make_field_label(const std::wstring& text) {
+  return std::make_unique<ui::Label>(*this, text, fonts_.label.get(), ui::LabelLook{colors_.label, colors_.panel},
+                                     ui::Label::Kind::mnemonic);
+}
+
 std::unique_ptr<ui::Label> SettingsWindow::make_managed_note() {
   return std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
                                      ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
@@ -105,8 +110,7 @@ std::unique_ptr<ui::Label> SettingsWindow::make_managed_note() {
 void SettingsWindow::add_value_row(const std::wstring& label, const std::wstring& value, int characters) {
   Row row;
   row.characters = characters;
-  row.label = std::make_unique<ui::Label>(*this, label, fonts_.label.get(), ui::LabelLook{colors_.label, colors_.panel},
-                                          ui::Label::Kind::mnemonic);
+  row.label = make_field_label(label);
   // Cut with an ellipsis where it is wider than the room it has; a screen reader reads it whole.
   row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(), ui::LabelLook{colors_.value, colors_.panel},
                                           ui::Label::Kind::text, SS_NOPREFIX | SS_ENDELLIPSIS);
@@ -127,8 +131,7 @@ ui::TextEntry* SettingsWindow::add_entry_row(TextId label, const std::wstring& v
   }
   Row row;
   row.characters = characters;
-  row.label = std::make_unique<ui::Label>(*this, label_text, fonts_.label.get(),
-                                          ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::mnemonic);
+  row.label = make_field_label(label_text);
   row.entry = std::make_unique<ui::TextEntry>(*this, ENTRY_ID, value, fonts_.label.get(),
                                               ui::EntryLook{colors_.entry_text, colors_.entry}, ENTRY_STYLE, nullptr);
   ui::TextEntry* entry = row.entry.get();

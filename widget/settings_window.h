@@ -75,6 +75,8 @@ class SettingsWindow final : public ui::Window {
   static Fonts make_fonts(int dpi);
   // The controls, in the order Tab and a screen reader go through them.
   void make_controls(const SettingsValues& values, Callback<void()> cancel, Callback<void()> save);
+  // A row's label, whose mnemonic moves the focus to the control after it.
+  std::unique_ptr<ui::Label> make_field_label(const std::wstring& text);
   // "Set by your administrator", in the labels' font and colour.
   std::unique_ptr<ui::Label> make_managed_note();
   // A label and a read-only value; `characters` as in Row.
