@@ -63,7 +63,7 @@ std::size_t plaque_monitor(const Monitors& monitors, const CustomPosition& saved
 }
 
 bool monitor_remains(const Monitors& monitors, const Monitor& monitor) {
-  return std::find(monitors.begin(), monitors.end(), monitor) != monitors.end();
+  return std::ranges::find(monitors, monitor) != monitors.end();
 }
 
 bool lost_its_monitor(const Monitors& before, const Monitors& now, const ScreenRect& window) {
