@@ -10,7 +10,7 @@ WaitList::Id WaitList::add(HANDLE handle, Callback<void()> signalled) {
 }
 
 void WaitList::remove(Id id) {
-  std::erase_if(entries_, [id](const Entry& entry) { return entry.id == id; });
+  entries_.erase(std::ranges::remove(entries_, id, &Entry::id).begin(), entries_.end());
 }
 
 void WaitList::wait(DWORD timeout_ms) {
