@@ -157,9 +157,10 @@ void WarningView::paint(HDC target) const {
   const HDC dc = buffer.dc();
   const RECT area{0, 0, size_.cx, size_.cy};
   ui::fill_rect(dc, area, colors_.panel);
-  ui::frame_rect(dc, area, outline_lit_ ? LIT_OUTLINE : colors_.outline, std::max(1, px(2)));
+  const int outline = std::max(1, px(2));
+  ui::frame_rect(dc, area, outline_lit_ ? LIT_OUTLINE : colors_.outline, outline);
   RECT border = area;
-  InflateRect(&border, -std::max(1, px(2)), -std::max(1, px(2)));
+  InflateRect(&border, -outline, -outline);
   ui::frame_rect(dc, border, colors_.border, std::max(1, px(1)));
   if (colors_.title_band != colors_.panel) {
     RECT band = lines_[0].rect;
