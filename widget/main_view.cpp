@@ -90,10 +90,10 @@ void MainView::layout() {
   layout_ = layout_plaque(dpi_, ui::line_height(dc.get(), name_font_.get()),
                           ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_), natural(startup_toggle_), natural(settings_),
                           !content_.addresses.empty(), content_.power_buttons);
-  if (shutdown_) shutdown_->move(ui::to_rect(layout_.shutdown));
-  if (restart_) restart_->move(ui::to_rect(layout_.restart));
-  settings_->move(ui::to_rect(layout_.settings));
-  startup_toggle_->move(ui::to_rect(layout_.startup_toggle));
+  if (shutdown_) shutdown_->move(layout_.shutdown);
+  if (restart_) restart_->move(layout_.restart);
+  settings_->move(layout_.settings);
+  startup_toggle_->move(layout_.startup_toggle);
 }
 
 void MainView::paint(HDC target) const {

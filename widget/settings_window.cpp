@@ -191,16 +191,16 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
 void SettingsWindow::place_controls(const SettingsLayout& layout) {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
-    if (row.label) row.label->move(ui::to_rect(layout.rows[i].label));
+    if (row.label) row.label->move(layout.rows[i].label);
     ui::Control& control = row.entry ? static_cast<ui::Control&>(*row.entry) : *row.value;
-    control.move(ui::to_rect(layout.rows[i].control));
+    control.move(layout.rows[i].control);
   }
-  startup_check_->move(ui::to_rect(layout.check_boxes[0]));
-  topmost_check_->move(ui::to_rect(layout.check_boxes[1]));
-  if (topmost_note_) topmost_note_->move(ui::to_rect(*layout.check_box_note));
-  save_->move(ui::to_rect(layout.save));
-  cancel_->move(ui::to_rect(layout.cancel));
-  if (write_failure_) write_failure_->move(ui::to_rect(*layout.write_failure));
+  startup_check_->move(layout.check_boxes[0]);
+  topmost_check_->move(layout.check_boxes[1]);
+  if (topmost_note_) topmost_note_->move(*layout.check_box_note);
+  save_->move(layout.save);
+  cancel_->move(layout.cancel);
+  if (write_failure_) write_failure_->move(*layout.write_failure);
 }
 
 void SettingsWindow::lay_out() {

@@ -97,9 +97,9 @@ void WarningView::lay_out() {
   count_rect_ = ui::to_rect(layout.count);
   if (layout.failure) failure_.rect = ui::to_rect(*layout.failure);
   if (layout.prompt) prompt_.rect = ui::to_rect(*layout.prompt);
-  if (layout.entry) typed_name_entry_->move(ui::to_rect(*layout.entry));
-  abort_->move(ui::to_rect(layout.abort));
-  confirm_->move(ui::to_rect(layout.confirm));
+  if (layout.entry) typed_name_entry_->move(*layout.entry);
+  abort_->move(layout.abort);
+  confirm_->move(layout.confirm);
   size_ = {layout.size.width, layout.size.height};
   InvalidateRect(parent_, nullptr, FALSE);
 }

@@ -29,8 +29,8 @@ void Control::create(const wchar_t* class_name, const wchar_t* text, DWORD style
   window_ = create_control(arguments, font);
 }
 
-void Control::move(const RECT& bounds) {
-  MoveWindow(hwnd(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+void Control::move(const Box& bounds) {
+  MoveWindow(hwnd(), bounds.left, bounds.top, bounds.width(), bounds.height(), TRUE);
 }
 
 void Control::set_font(HFONT font) { SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
