@@ -88,8 +88,9 @@ void MainView::layout() {
     return button ? ui::to_extent(button->natural_size(dc.get())) : absent;
   };
   layout_ = layout_plaque(dpi_, ui::line_height(dc.get(), name_font_.get()),
-                          ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_), natural(startup_toggle_), natural(settings_),
-                          !content_.addresses.empty(), content_.power_buttons);
+                          ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_),
+                          natural(startup_toggle_), natural(settings_), !content_.addresses.empty(),
+                          content_.power_buttons);
   if (shutdown_) shutdown_->move(layout_.shutdown);
   if (restart_) restart_->move(layout_.restart);
   settings_->move(layout_.settings);
