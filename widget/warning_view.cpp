@@ -68,7 +68,6 @@ void WarningView::lay_out() {
   if (typed_name_entry_) measures.entry_text_height = ui::line_height(dc.get(), action_font_.get());
   measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
   measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
-  WarningLayout layout;
   while (true) {
     // The text that shows the most lines, when one shows more than one.
     Line* longest = nullptr;
@@ -87,12 +86,17 @@ void WarningView::lay_out() {
     for (Line& line : lines_) measures.lines.push_back(fit(line));
     if (!failure_.text.empty()) measures.failure = fit(failure_);
     if (typed_name_entry_) measures.prompt = fit(prompt_);
-    layout = layout_warning(dpi_, measures);
-    if (max_height_ <= 0 || layout.size.height <= max_height_ || !longest) break;
+    const WarningLayout layout = layout_warning(dpi_, measures);
+    if (max_height_ <= 0 || layout.size.height <= max_height_ || !longest) {
+      place(layout);
+      return;
+    }
     // Too tall for the screen: that text gives up a line, until each shows one.
     longest->lines_allowed = most - 1;
   }
+}
 
+void WarningView::place(const WarningLayout& layout) {
   for (std::size_t i = 0; i < lines_.size(); ++i) lines_[i].rect = ui::to_rect(layout.lines[i]);
   count_rect_ = ui::to_rect(layout.count);
   if (layout.failure) failure_.rect = ui::to_rect(*layout.failure);

@@ -84,6 +84,8 @@ class WarningView final : public View {
   int px(int pixels) const { return scale(pixels, dpi_); }
   void add_line(std::wstring text, HFONT font, COLORREF color, int most_lines);
   void lay_out();
+  // Puts the texts, the entry and the buttons where `layout` says, and takes its size.
+  void place(const WarningLayout& layout);
 
   HWND parent_;
   int dpi_;
