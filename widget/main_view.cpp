@@ -121,18 +121,15 @@ void MainView::paint(HDC target) const {
 }
 
 std::vector<DrawnText> MainView::drawn_texts() const {
+  std::vector<DrawnText> texts;
   // Cut with an ellipsis when too long for the panel; read right to left when the text begins so.
-  const auto format = [](const std::wstring& text) {
-    return DT_LEFT | DT_SINGLELINE | DT_TOP | DT_END_ELLIPSIS | ui::reading_order(text);
+  const auto add = [&](const std::wstring& text, HFONT font, const Box& box, COLORREF color) {
+    const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP | DT_END_ELLIPSIS | ui::reading_order(text);
+    texts.push_back({text, font, ui::to_rect(box), color, format});
   };
-  std::vector<DrawnText> texts{{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name,
-                                format(content_.display_name)},
-                               {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.role,
-                                format(content_.role)}};
-  if (address_font_) {
-    texts.push_back({content_.addresses, address_font_.get(), ui::to_rect(layout_.addresses), colors_.name,
-                     format(content_.addresses)});
-  }
+  add(content_.display_name, name_font_.get(), layout_.name, colors_.name);
+  add(content_.role, role_font_.get(), layout_.role, colors_.role);
+  if (address_font_) add(content_.addresses, address_font_.get(), layout_.addresses, colors_.name);
   return texts;
 }
 
