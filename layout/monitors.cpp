@@ -63,7 +63,7 @@ std::size_t plaque_monitor(const Monitors& monitors, const CustomPosition& saved
 }
 
 bool monitor_remains(const Monitors& monitors, const Monitor& monitor) {
-  return std::find(monitors.begin(), monitors.end(), monitor) != monitors.end();
+  return std::ranges::find(monitors, monitor) != monitors.end();
 }
 
 bool lost_its_monitor(const Monitors& before, const Monitors& now, const ScreenRect& window) {
@@ -78,8 +78,7 @@ ScreenRect settle_on_monitor(const Monitors& monitors, std::size_t monitor, Scre
   // Wholly inside the monitor (its top-left corner inside when larger) the window is surely there;
   // the least part of the way toward that which is enough, found by halving.
   const ScreenRect& area = monitors[monitor].area;
-  const ScreenPoint inside{std::max(area.left, std::min(start.left, area.right - size.width)),
-                           std::max(area.top, std::min(start.top, area.bottom - size.height))};
+  const ScreenPoint inside = keep_inside(area, {start.left, start.top}, size);
   const auto step = [&](std::int64_t moved, std::int64_t whole) {
     const std::int64_t dx = inside.x - start.left, dy = inside.y - start.top;
     return at({start.left + dx * moved / whole, start.top + dy * moved / whole}, size);

@@ -5,6 +5,14 @@
 #include "layout/scale.h"
 
 namespace marquell {
+namespace {
+
+// `start` moved as little as needed for `length` from it to end by `high`, but not before `low`.
+std::int64_t within(std::int64_t start, std::int64_t length, std::int64_t low, std::int64_t high) {
+  return std::max(low, std::min(start, high - length));
+}
+
+}  // namespace
 
 std::optional<ScreenPoint> saved_window_position(const CustomPosition& position) {
   if (!position.enabled || !position.x || !position.y) return std::nullopt;
@@ -15,22 +23,18 @@ ScreenPoint place_window(const ScreenRect& screen, WindowSize size, const Custom
   const auto px = [dpi](std::int64_t pixels) { return scale(pixels, dpi); };
   ScreenPoint point{screen.right - size.width - px(20), screen.bottom - size.height - px(60)};
   if (const auto position = saved_window_position(saved)) point = *position;
-  const std::int64_t right_limit = std::max(screen.left, screen.right - size.width);
-  const std::int64_t bottom_limit = std::max(screen.top, screen.bottom - size.height - px(48));
-  point.x = std::clamp(point.x, screen.left, right_limit);
-  point.y = std::clamp(point.y, screen.top, bottom_limit);
-  return point;
+  return {within(point.x, size.width, screen.left, screen.right),
+          within(point.y, size.height + px(48), screen.top, screen.bottom)};
 }
 
 ScreenPoint keep_inside(const ScreenRect& area, ScreenPoint point, WindowSize size) {
-  return {std::max(area.left, std::min(point.x, area.right - size.width)),
-          std::max(area.top, std::min(point.y, area.bottom - size.height))};
+  return {within(point.x, size.width, area.left, area.right), within(point.y, size.height, area.top, area.bottom)};
 }
 
 ScreenPoint place_beside(const ScreenRect& work_area, const ScreenRect& anchor, WindowSize size, std::int64_t gap) {
   // Inside where it fits; a window larger than the work area keeps its top-left corner inside.
-  const auto inside_x = [&](std::int64_t x) { return keep_inside(work_area, {x, work_area.top}, size).x; };
-  const auto inside_y = [&](std::int64_t y) { return keep_inside(work_area, {work_area.left, y}, size).y; };
+  const auto inside_x = [&](std::int64_t x) { return within(x, size.width, work_area.left, work_area.right); };
+  const auto inside_y = [&](std::int64_t y) { return within(y, size.height, work_area.top, work_area.bottom); };
   const auto fits = [&](ScreenPoint p) {
     return p.x >= work_area.left && p.y >= work_area.top && p.x + size.width <= work_area.right &&
            p.y + size.height <= work_area.bottom;

@@ -35,18 +35,18 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
   const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
   const auto power_button = [&](PowerAction action, int id) {
     return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
-                                            ui::with_padding(power_button_look(action, contrast), button_padding),
+                                            power_button_look(action, contrast), button_padding,
                                             [this, action] { power_(action); });
   };
   if (content_.power_buttons) {
     shutdown_ = power_button(PowerAction::shutdown, 101);
     restart_ = power_button(PowerAction::restart, 102);
   }
-  startup_toggle_ = std::make_unique<ui::FlatButton>(
-      parent, 103, startup_label_text(language, content_.startup_enabled), button_font_.get(),
-      ui::with_padding(colors_.startup_toggle, small_padding), actions.toggle_startup);
+  // Its text and check state come with set_startup_enabled below.
+  startup_toggle_ = std::make_unique<ui::FlatButton>(parent, 103, std::wstring(), button_font_.get(),
+                                                     colors_.startup_toggle, small_padding, actions.toggle_startup);
   settings_ = std::make_unique<ui::FlatButton>(parent, 104, wide_text(language, TextId::open_settings),
-                                               settings_font_.get(), ui::with_padding(colors_.settings, small_padding),
+                                               settings_font_.get(), colors_.settings, small_padding,
                                                actions.open_settings);
   set_startup_enabled(content_.startup_enabled);
   layout();
@@ -68,7 +68,7 @@ ui::AccessibleFacts MainView::describe() const {
   ui::AccessibleFacts facts;
   facts.name = content_.display_name;
   facts.description = content_.role;
-  if (!content_.addresses.empty()) facts.description += L"\n" + content_.addresses;
+  if (!content_.addresses.empty()) (facts.description += L'\n') += content_.addresses;
   facts.role = ROLE_SYSTEM_GROUPING;
   return facts;
 }
@@ -83,18 +83,18 @@ void MainView::set_startup_enabled(bool enabled) {
 void MainView::layout() {
   ui::WindowDc dc(startup_toggle_->hwnd());
   // Without the buttons, the height their row would have: the plaque closes up by it.
-  const Extent absent{0, ui::measure_text(dc.get(), button_font_.get(), L"").cy + 2 * px(POWER_BUTTON_PADDING.cy)};
+  const Extent absent{0, ui::line_height(dc.get(), button_font_.get()) + 2 * px(POWER_BUTTON_PADDING.cy)};
   const auto natural = [&](const std::unique_ptr<ui::FlatButton>& button) {
     return button ? ui::to_extent(button->natural_size(dc.get())) : absent;
   };
-  layout_ = layout_plaque(dpi_, ui::measure_text(dc.get(), name_font_.get(), content_.display_name).cy,
-                          ui::measure_text(dc.get(), role_font_.get(), content_.role).cy, natural(shutdown_),
-                          natural(restart_), natural(startup_toggle_), natural(settings_), !content_.addresses.empty(),
+  layout_ = layout_plaque(dpi_, ui::line_height(dc.get(), name_font_.get()),
+                          ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_),
+                          natural(startup_toggle_), natural(settings_), !content_.addresses.empty(),
                           content_.power_buttons);
-  if (shutdown_) shutdown_->move(ui::to_rect(layout_.shutdown));
-  if (restart_) restart_->move(ui::to_rect(layout_.restart));
-  settings_->move(ui::to_rect(layout_.settings));
-  startup_toggle_->move(ui::to_rect(layout_.startup_toggle));
+  if (shutdown_) shutdown_->move(layout_.shutdown);
+  if (restart_) restart_->move(layout_.restart);
+  settings_->move(layout_.settings);
+  startup_toggle_->move(layout_.startup_toggle);
 }
 
 void MainView::paint(HDC target) const {
@@ -121,18 +121,15 @@ void MainView::paint(HDC target) const {
 }
 
 std::vector<DrawnText> MainView::drawn_texts() const {
+  std::vector<DrawnText> texts;
   // Cut with an ellipsis when too long for the panel; read right to left when the text begins so.
-  const auto format = [](const std::wstring& text) {
-    return DT_LEFT | DT_SINGLELINE | DT_TOP | DT_END_ELLIPSIS | ui::reading_order(text);
+  const auto add = [&](const std::wstring& text, HFONT font, const Box& box, COLORREF color) {
+    const UINT format = DT_LEFT | DT_SINGLELINE | DT_TOP | DT_END_ELLIPSIS | ui::reading_order(text);
+    texts.push_back({text, font, ui::to_rect(box), color, format});
   };
-  std::vector<DrawnText> texts{{content_.display_name, name_font_.get(), ui::to_rect(layout_.name), colors_.name,
-                                format(content_.display_name)},
-                               {content_.role, role_font_.get(), ui::to_rect(layout_.role), colors_.role,
-                                format(content_.role)}};
-  if (address_font_) {
-    texts.push_back({content_.addresses, address_font_.get(), ui::to_rect(layout_.addresses), colors_.name,
-                     format(content_.addresses)});
-  }
+  add(content_.display_name, name_font_.get(), layout_.name, colors_.name);
+  add(content_.role, role_font_.get(), layout_.role, colors_.role);
+  if (address_font_) add(content_.addresses, address_font_.get(), layout_.addresses, colors_.name);
   return texts;
 }
 

@@ -58,6 +58,10 @@ void RootWindow::finish_drag() {
   if (listener_) listener_->end_drag();
 }
 
+void RootWindow::post_to_listener(void (Listener::*event)()) {
+  if (listener_) post([this, event] { if (listener_) (listener_->*event)(); });
+}
+
 LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   // Registered at run time, so they cannot be cases.
   if (message == show_widget_message_) {
@@ -102,17 +106,17 @@ LRESULT RootWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_DISPLAYCHANGE:
-      if (listener_) post([this] { if (listener_) listener_->display_changed(); });
+      post_to_listener(&Listener::display_changed);
       return 0;
     case WM_SYSCOLORCHANGE:
-      if (listener_) post([this] { if (listener_) listener_->colors_changed(); });
+      post_to_listener(&Listener::colors_changed);
       return 0;
     case WM_GETOBJECT:
       return accessible_ ? accessible_->answer(wparam, lparam) : Window::on_message(message, wparam, lparam);
     case WM_SETTINGCHANGE:
-      if (wparam == SPI_SETHIGHCONTRAST && listener_) post([this] { if (listener_) listener_->colors_changed(); });
-      if (lparam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lparam), L"Policy") == 0 && listener_) {
-        post([this] { if (listener_) listener_->policy_changed(); });
+      if (wparam == SPI_SETHIGHCONTRAST) post_to_listener(&Listener::colors_changed);
+      if (lparam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lparam), L"Policy") == 0) {
+        post_to_listener(&Listener::policy_changed);
       }
       return Window::on_message(message, wparam, lparam);
     case WM_SYSCOMMAND:

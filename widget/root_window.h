@@ -84,6 +84,8 @@ class RootWindow : public ui::Window {
  private:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
   void finish_drag();
+  // Calls the listener's `event` from the message loop, if there is a listener then still.
+  void post_to_listener(void (Listener::*event)());
 
   Listener* listener_ = nullptr;
   bool dragging_ = false;

@@ -7,6 +7,8 @@
 namespace marquell {
 namespace {
 
+using namespace std::literals;
+
 constexpr int CANCEL_ID = 301, SAVE_ID = 302, STARTUP_ID = 303, TOPMOST_ID = 304;
 constexpr int ENTRY_ID = 0;  // never IDCANCEL, which Escape sends
 constexpr ui::EntryStyle ENTRY_STYLE{.caret_to_end = true};
@@ -42,11 +44,7 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work
   if (!create(arguments)) return;
 
   make_controls(values, std::move(cancel), std::move(save));
-  const SettingsLayout layout = measure(dpi_, fonts_);
-  place_controls(layout);
-  const WindowSize size = frame_size(layout.client, dpi_);
-  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  lay_out();
   place(work_area);
   // Mnemonics stay hidden until Alt is pressed, unless Windows is set to underline them always.
   BOOL underline_mnemonics = FALSE;
@@ -74,37 +72,46 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
                                    Callback<void()> save) {
   // Each label is made just before its control: a screen reader names a control by the label
   // before it in the window order, and a label's mnemonic moves the focus to the control after it.
-  add_value_row(TextId::machine_name, values.display_name);
-  add_value_row(TextId::hostname, values.hostname);
+  add_value_row(wide_text(language_, TextId::machine_name), values.display_name);
+  add_value_row(wide_text(language_, TextId::hostname), values.hostname);
   role_ = add_entry_row(TextId::role, values.role, 22, values.managed.contains(SettingsField::role));
   purpose_ = add_entry_row(TextId::purpose, values.purpose, 30, values.managed.contains(SettingsField::purpose));
   countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10,
                              values.managed.contains(SettingsField::countdown));
 
-  const ui::ButtonLook check_box_look = ui::with_padding(colors_.check_box, {0, 0});
-  startup_check_ = std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
-                                                  fonts_.label.get(), check_box_look, dpi_, values.start_with_windows);
+  startup_check_ =
+      std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
+                                     fonts_.label.get(), colors_.check_box, dpi_, values.start_with_windows);
   topmost_check_ = std::make_unique<ui::CheckBox>(*this, TOPMOST_ID, wide_text(language_, TextId::always_on_top),
-                                                  fonts_.label.get(), check_box_look, dpi_, values.always_on_top);
+                                                  fonts_.label.get(), colors_.check_box, dpi_, values.always_on_top);
   if (values.managed.contains(SettingsField::always_on_top)) {
-    topmost_note_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
-                                                ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
+    topmost_note_ = make_managed_note();
     EnableWindow(topmost_check_->hwnd(), FALSE);
   }
 
   const SIZE padding = button_padding(dpi_);
   cancel_ = std::make_unique<ui::FlatButton>(*this, CANCEL_ID, wide_text(language_, TextId::cancel),
-                                             fonts_.button.get(), ui::with_padding(colors_.cancel, padding),
+                                             fonts_.button.get(), colors_.cancel, padding,
                                              std::move(cancel));
   save_ = std::make_unique<ui::FlatButton>(*this, SAVE_ID, wide_text(language_, TextId::save), fonts_.button.get(),
-                                           ui::with_padding(colors_.save, padding), std::move(save));
+                                           colors_.save, padding, std::move(save));
 }
 
-void SettingsWindow::add_value_row(TextId label, const std::wstring& value) {
+std::unique_ptr<ui::Label> SettingsWindow::make_field_label(const std::wstring& text) {
+  return std::make_unique<ui::Label>(*this, text, fonts_.label.get(), ui::LabelLook{colors_.label, colors_.panel},
+                                     ui::Label::Kind::mnemonic);
+}
+
+std::unique_ptr<ui::Label> SettingsWindow::make_managed_note() {
+  return std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
+                                     ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::text);
+}
+
+void SettingsWindow::add_value_row(const std::wstring& label, const std::wstring& value, int characters) {
   Row row;
-  row.label = std::make_unique<ui::Label>(*this, wide_text(language_, label), fonts_.label.get(),
-                                          ui::LabelLook{colors_.label, colors_.panel}, ui::Label::Kind::mnemonic);
-  // Cut with an ellipsis where it is wider than the widest entry; a screen reader reads it whole.
+  row.characters = characters;
+  row.label = make_field_label(label);
+  // Cut with an ellipsis where it is wider than the room it has; a screen reader reads it whole.
   row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(), ui::LabelLook{colors_.value, colors_.panel},
                                           ui::Label::Kind::text, SS_NOPREFIX | SS_ENDELLIPSIS);
   rows_.push_back(std::move(row));
@@ -112,26 +119,19 @@ void SettingsWindow::add_value_row(TextId label, const std::wstring& value) {
 
 ui::TextEntry* SettingsWindow::add_entry_row(TextId label, const std::wstring& value, int characters, bool managed) {
   const std::wstring label_text = wide_text(language_, label);
-  const ui::LabelLook label_look{colors_.label, colors_.panel};
-  Row row;
-  row.characters = characters;
   if (managed) {
     // Its value where the entry would be, cut to the entry's width; its label has no mnemonic,
     // which would move the focus past it.
-    row.label = std::make_unique<ui::Label>(*this, ui::without_mnemonic(label_text), fonts_.label.get(), label_look,
-                                            ui::Label::Kind::mnemonic);
-    row.value = std::make_unique<ui::Label>(*this, value, fonts_.value.get(),
-                                            ui::LabelLook{colors_.value, colors_.panel}, ui::Label::Kind::text,
-                                            SS_NOPREFIX | SS_ENDELLIPSIS);
-    rows_.push_back(std::move(row));
+    add_value_row(ui::without_mnemonic(label_text), value, characters);
     Row note;
     note.note = true;
-    note.value = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::managed_note), fonts_.label.get(),
-                                             label_look, ui::Label::Kind::text);
+    note.value = make_managed_note();
     rows_.push_back(std::move(note));
     return nullptr;
   }
-  row.label = std::make_unique<ui::Label>(*this, label_text, fonts_.label.get(), label_look, ui::Label::Kind::mnemonic);
+  Row row;
+  row.characters = characters;
+  row.label = make_field_label(label_text);
   row.entry = std::make_unique<ui::TextEntry>(*this, ENTRY_ID, value, fonts_.label.get(),
                                               ui::EntryLook{colors_.entry_text, colors_.entry}, ENTRY_STYLE, nullptr);
   ui::TextEntry* entry = row.entry.get();
@@ -145,10 +145,10 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
   const auto width = [&](HFONT font, std::wstring_view text) {
     return static_cast<int>(ui::measure_text(dc.get(), font, text).cx);
   };
-  const int digit_width = width(fonts.label.get(), L"0");
+  const int digit_width = width(fonts.label.get(), L"0"sv);
   SettingsMeasures measures;
-  measures.text_height = std::max<int>(ui::measure_text(dc.get(), fonts.label.get(), L"Ag").cy,
-                                       ui::measure_text(dc.get(), fonts.value.get(), L"Ag").cy);
+  measures.text_height =
+      std::max(ui::line_height(dc.get(), fonts.label.get()), ui::line_height(dc.get(), fonts.value.get()));
   int widest_entry = 0;
   for (const Row& row : rows_) {
     if (row.characters) widest_entry = std::max(widest_entry, entry_width(dpi, row.characters, digit_width));
@@ -159,13 +159,15 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
       measures.label_width =
           std::max(measures.label_width, width(fonts.label.get(), ui::without_mnemonic(row.label->text())));
     }
+    int control_width = 0;
     if (row.characters) {
-      measures.control_widths.push_back(entry_width(dpi, row.characters, digit_width));
-    } else if (row.note) {
-      measures.control_widths.push_back(inset + width(fonts.label.get(), row.value->text()));
+      control_width = entry_width(dpi, row.characters, digit_width);
     } else {
-      measures.control_widths.push_back(std::min(inset + width(fonts.value.get(), row.value->text()), widest_entry));
+      // A note is as wide as its text; a value at most as wide as the widest entry.
+      const int text_width = inset + width(row.note ? fonts.label.get() : fonts.value.get(), row.value->text());
+      control_width = row.note ? text_width : std::min(text_width, widest_entry);
     }
+    measures.control_widths.push_back(control_width);
     measures.controls.push_back(row.entry  ? SettingsControl::entry
                                 : row.note ? SettingsControl::note
                                            : SettingsControl::value);
@@ -181,7 +183,7 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
   measures.cancel = button(*cancel_);
   measures.save = button(*save_);
   if (write_failure_) {
-    measures.write_failure_height = ui::measure_text(dc.get(), fonts.label.get(), write_failure_->text()).cy;
+    measures.write_failure_height = ui::line_height(dc.get(), fonts.label.get());
   }
   return layout_settings(dpi, measures);
 }
@@ -189,16 +191,24 @@ SettingsLayout SettingsWindow::measure(int dpi, const Fonts& fonts) const {
 void SettingsWindow::place_controls(const SettingsLayout& layout) {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
-    if (row.label) row.label->move(ui::to_rect(layout.rows[i].label));
+    if (row.label) row.label->move(layout.rows[i].label);
     ui::Control& control = row.entry ? static_cast<ui::Control&>(*row.entry) : *row.value;
-    control.move(ui::to_rect(layout.rows[i].control));
+    control.move(layout.rows[i].control);
   }
-  startup_check_->move(ui::to_rect(layout.check_boxes[0]));
-  topmost_check_->move(ui::to_rect(layout.check_boxes[1]));
-  if (topmost_note_) topmost_note_->move(ui::to_rect(*layout.check_box_note));
-  save_->move(ui::to_rect(layout.save));
-  cancel_->move(ui::to_rect(layout.cancel));
-  if (write_failure_) write_failure_->move(ui::to_rect(*layout.write_failure));
+  startup_check_->move(layout.check_boxes[0]);
+  topmost_check_->move(layout.check_boxes[1]);
+  if (topmost_note_) topmost_note_->move(*layout.check_box_note);
+  save_->move(layout.save);
+  cancel_->move(layout.cancel);
+  if (write_failure_) write_failure_->move(*layout.write_failure);
+}
+
+void SettingsWindow::lay_out() {
+  const SettingsLayout layout = measure(dpi_, fonts_);
+  place_controls(layout);
+  const WindowSize size = frame_size(layout.client, dpi_);
+  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 WindowSize SettingsWindow::frame_size(Extent client, int dpi) const {
@@ -241,14 +251,12 @@ void SettingsWindow::show_write_failure() {
   write_failure_ = std::make_unique<ui::Label>(*this, wide_text(language_, TextId::write_failure), fonts_.label.get(),
                                                ui::LabelLook{colors_.warning, colors_.panel}, ui::Label::Kind::text,
                                                SS_NOPREFIX);
-  const SettingsLayout layout = measure(dpi_, fonts_);
-  place_controls(layout);
-  const WindowSize size = frame_size(layout.client, dpi_);
-  SetWindowPos(hwnd(), nullptr, 0, 0, static_cast<int>(size.width), static_cast<int>(size.height),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  lay_out();
 }
 
-std::wstring SettingsWindow::write_failure_text() const { return write_failure_ ? write_failure_->text() : L""; }
+std::wstring SettingsWindow::write_failure_text() const {
+  return write_failure_ ? write_failure_->text() : std::wstring();
+}
 
 SettingsValues SettingsWindow::values() const {
   SettingsValues values = initial_;

@@ -75,13 +75,20 @@ class SettingsWindow final : public ui::Window {
   static Fonts make_fonts(int dpi);
   // The controls, in the order Tab and a screen reader go through them.
   void make_controls(const SettingsValues& values, Callback<void()> cancel, Callback<void()> save);
-  void add_value_row(TextId label, const std::wstring& value);
+  // A row's label, whose mnemonic moves the focus to the control after it.
+  std::unique_ptr<ui::Label> make_field_label(const std::wstring& text);
+  // "Set by your administrator", in the labels' font and colour.
+  std::unique_ptr<ui::Label> make_managed_note();
+  // A label and a read-only value; `characters` as in Row.
+  void add_value_row(const std::wstring& label, const std::wstring& value, int characters = 0);
   // The entry, or nullptr when the field is set by policy.
   ui::TextEntry* add_entry_row(TextId label, const std::wstring& value, int characters, bool managed);
   // Where every control goes at `dpi`, measured in `fonts`.
   SettingsLayout measure(int dpi, const Fonts& fonts) const;
   // Puts every control where the layout says.
   void place_controls(const SettingsLayout& layout);
+  // Every control in its place and the window sized to hold them, where it stands.
+  void lay_out();
   // The window's size for a client area of this size at `dpi`.
   WindowSize frame_size(Extent client, int dpi) const;
   // Moved to a monitor of another scale: new fonts and layout, in the rectangle Windows suggests.

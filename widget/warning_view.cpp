@@ -3,12 +3,15 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <span>
 
 #include "platform/win32_text.h"
 #include "widget/wide_text.h"
 
 namespace marquell {
 namespace {
+
+using namespace std::literals;
 
 // The most lines of each text: with long texts the count and the buttons still show.
 constexpr int TITLE_LINES = 2, NAME_LINES = 2, ROLE_LINES = 3, PURPOSE_LINES = 4, ACTION_LINES = 2, NOTE_LINES = 2,
@@ -26,25 +29,23 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
       name_font_(ui::create_font(15, true, dpi)), small_font_(ui::create_font(9, true, dpi)),
       action_font_(ui::create_font(10, true, dpi)), count_font_(ui::create_font(22, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)),
-      lines_{{wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, TITLE_LINES},
-             {content.display_name, name_font_.get(), colors_.name, NAME_LINES},
-             {content.role, small_font_.get(), colors_.role, ROLE_LINES}},
-      failure_{L"", action_font_.get(), colors_.action, FAILURE_LINES},
+      failure_{{}, action_font_.get(), colors_.action, FAILURE_LINES},
       prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, PROMPT_LINES} {
-  if (!content.purpose.empty()) {
-    lines_.push_back({std::move(content.purpose), small_font_.get(), colors_.role, PURPOSE_LINES});
-  }
-  lines_.push_back({wide_text(language, traits_of(content.action).warning_line), action_font_.get(), colors_.action,
-                    ACTION_LINES});
+  add_line(wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, TITLE_LINES);
+  add_line(std::move(content.display_name), name_font_.get(), colors_.name, NAME_LINES);
+  add_line(std::move(content.role), small_font_.get(), colors_.role, ROLE_LINES);
+  if (!content.purpose.empty()) add_line(std::move(content.purpose), small_font_.get(), colors_.role, PURPOSE_LINES);
+  add_line(wide_text(language, traits_of(content.action).warning_line), action_font_.get(), colors_.action,
+           ACTION_LINES);
   fixed_lines_ = lines_.size();
-  for (std::wstring& note : content.notes) lines_.push_back({std::move(note), small_font_.get(), colors_.role, NOTE_LINES});
+  for (std::wstring& note : content.notes) add_line(std::move(note), small_font_.get(), colors_.role, NOTE_LINES);
   const SIZE padding{px(6), px(4)};
   abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort), button_font_.get(),
-                                            ui::with_padding(colors_.abort, padding), std::move(abort));
+                                            colors_.abort, padding, std::move(abort));
   confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm), button_font_.get(),
-                                              ui::with_padding(colors_.confirm, padding), std::move(confirm));
+                                              colors_.confirm, padding, std::move(confirm));
   if (!prompt_.text.empty()) {
-    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, L"", action_font_.get(),
+    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, std::wstring(), action_font_.get(),
                                                         ui::EntryLook{colors_.entry_text, colors_.entry},
                                                         ui::EntryStyle{.centered = true, .bordered = true},
                                                         std::move(typed));
@@ -54,54 +55,57 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
   lay_out();
 }
 
+void WarningView::add_line(std::wstring text, HFONT font, COLORREF color, int most_lines) {
+  lines_.push_back({std::move(text), font, color, most_lines});
+}
+
 void WarningView::lay_out() {
   ui::WindowDc dc(parent_);
   const int wrap_width = px(WARNING_WRAP_WIDTH);
-  std::vector<Line*> texts;
-  for (Line& line : lines_) texts.push_back(&line);
-  if (!failure_.text.empty()) texts.push_back(&failure_);
-  if (typed_name_entry_) texts.push_back(&prompt_);
-  for (Line* text : texts) text->lines_allowed = text->most_lines;
+  for (Line& line : lines_) line.lines_allowed = line.most_lines;
+  for (Line* text : {&failure_, &prompt_}) text->lines_allowed = text->most_lines;
 
   WarningMeasures measures;
   measures.count = ui::to_extent(ui::measure_text(dc.get(), count_font_.get(), widest_count_));
-  if (typed_name_entry_) measures.entry_text_height = ui::measure_text(dc.get(), action_font_.get(), L"Ag").cy;
+  if (typed_name_entry_) measures.entry_text_height = ui::line_height(dc.get(), action_font_.get());
   measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
   measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
-  WarningLayout layout;
   while (true) {
-    std::vector<Extent> extents;
-    for (Line* text : texts) {
-      text->shown = ui::fit_wrapped_text(dc.get(), text->font, text->text, wrap_width, text->lines_allowed);
-      extents.push_back(ui::to_extent(ui::measure_wrapped_text(dc.get(), text->font, text->shown, wrap_width)));
-    }
-    measures.lines.assign(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(lines_.size()));
-    std::size_t next = lines_.size();
-    measures.failure = failure_.text.empty() ? std::nullopt : std::optional(extents[next++]);
-    measures.prompt = typed_name_entry_ ? std::optional(extents[next]) : std::nullopt;
-    layout = layout_warning(dpi_, measures);
-    if (max_height_ <= 0 || layout.size.height <= max_height_) break;
-    // Too tall for the screen: the text that shows the most lines gives one up, until each shows one.
+    // The text that shows the most lines, when one shows more than one.
     Line* longest = nullptr;
     int most = 1;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const int shown = extents[i].height / std::max<int>(1, ui::measure_text(dc.get(), texts[i]->font, L"").cy);
+    const auto fit = [&](Line& text) {
+      text.shown = ui::fit_wrapped_text(dc.get(), text.font, text.text, wrap_width, text.lines_allowed);
+      const Extent extent = ui::to_extent(ui::measure_wrapped_text(dc.get(), text.font, text.shown, wrap_width));
+      const int shown = extent.height / std::max(1, ui::line_height(dc.get(), text.font));
       if (shown > most) {
         most = shown;
-        longest = texts[i];
+        longest = &text;
       }
+      return extent;
+    };
+    measures.lines.clear();
+    for (Line& line : lines_) measures.lines.push_back(fit(line));
+    if (!failure_.text.empty()) measures.failure = fit(failure_);
+    if (typed_name_entry_) measures.prompt = fit(prompt_);
+    const WarningLayout layout = layout_warning(dpi_, measures);
+    if (max_height_ <= 0 || layout.size.height <= max_height_ || !longest) {
+      place(layout);
+      return;
     }
-    if (!longest) break;
+    // Too tall for the screen: that text gives up a line, until each shows one.
     longest->lines_allowed = most - 1;
   }
+}
 
+void WarningView::place(const WarningLayout& layout) {
   for (std::size_t i = 0; i < lines_.size(); ++i) lines_[i].rect = ui::to_rect(layout.lines[i]);
   count_rect_ = ui::to_rect(layout.count);
   if (layout.failure) failure_.rect = ui::to_rect(*layout.failure);
   if (layout.prompt) prompt_.rect = ui::to_rect(*layout.prompt);
-  if (layout.entry) typed_name_entry_->move(ui::to_rect(*layout.entry));
-  abort_->move(ui::to_rect(layout.abort));
-  confirm_->move(ui::to_rect(layout.confirm));
+  if (layout.entry) typed_name_entry_->move(*layout.entry);
+  abort_->move(layout.abort);
+  confirm_->move(layout.confirm);
   size_ = {layout.size.width, layout.size.height};
   InvalidateRect(parent_, nullptr, FALSE);
 }
@@ -112,15 +116,16 @@ ui::AccessibleFacts WarningView::describe() const {
   const bool counting = failure_.text.empty() && !count_.empty();
   const PowerActionTraits traits = traits_of(action_);
   facts.name = wide_text(language_, counting ? traits.spoken_counting : traits.spoken,
-                         {{"name", to_utf8(lines_[1].text)}, {"count", to_utf8(count_)}});
-  const std::wstring& value = failure_.text.empty() ? count_ : failure_.text;
+                         {{"name"sv, to_utf8(lines_[1].text)}, {"count"sv, to_utf8(count_)}});
+  std::wstring& description = facts.description;
   for (std::size_t i = 2; i < std::size(lines_); ++i) {
-    if (!facts.description.empty()) facts.description += L"\n";
-    facts.description += lines_[i].text;
+    if (!description.empty()) description += L'\n';
+    description += lines_[i].text;
   }
-  if (!failure_.text.empty()) facts.description += L"\n" + failure_.text;
-  if (!prompt_.text.empty()) facts.description += L"\n" + prompt_.text;
-  facts.value = value;
+  for (const Line* text : {&failure_, &prompt_}) {
+    if (!text->text.empty()) (description += L'\n') += text->text;
+  }
+  facts.value = failure_.text.empty() ? count_ : failure_.text;
   facts.role = ROLE_SYSTEM_ALERT;
   facts.state = STATE_SYSTEM_ALERT_HIGH;
   return facts;
@@ -138,9 +143,10 @@ std::vector<std::wstring> WarningView::notes() const {
 }
 
 bool WarningView::set_notes(const std::vector<std::wstring>& notes) {
-  if (notes == this->notes()) return false;
+  const auto shown = std::span(lines_).subspan(fixed_lines_);
+  if (std::ranges::equal(notes, shown, {}, {}, &Line::text)) return false;
   lines_.resize(fixed_lines_);
-  for (const std::wstring& note : notes) lines_.push_back({note, small_font_.get(), colors_.role, NOTE_LINES});
+  for (const std::wstring& note : notes) add_line(note, small_font_.get(), colors_.role, NOTE_LINES);
   lay_out();
   return true;
 }
@@ -157,9 +163,10 @@ void WarningView::paint(HDC target) const {
   const HDC dc = buffer.dc();
   const RECT area{0, 0, size_.cx, size_.cy};
   ui::fill_rect(dc, area, colors_.panel);
-  ui::frame_rect(dc, area, outline_lit_ ? LIT_OUTLINE : colors_.outline, std::max(1, px(2)));
+  const int outline = std::max(1, px(2));
+  ui::frame_rect(dc, area, outline_lit_ ? LIT_OUTLINE : colors_.outline, outline);
   RECT border = area;
-  InflateRect(&border, -std::max(1, px(2)), -std::max(1, px(2)));
+  InflateRect(&border, -outline, -outline);
   ui::frame_rect(dc, border, colors_.border, std::max(1, px(1)));
   if (colors_.title_band != colors_.panel) {
     RECT band = lines_[0].rect;

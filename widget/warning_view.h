@@ -53,7 +53,7 @@ class WarningView final : public View {
   // The lines above the notes: the title, the machine, its role, its purpose when shown, the action.
   const std::wstring& line(std::size_t index) const { return lines_[index].text; }
   // The purpose's line; empty without one.
-  std::wstring purpose() const { return fixed_lines_ > BASE_LINES ? lines_[3].text : L""; }
+  std::wstring purpose() const { return fixed_lines_ > BASE_LINES ? lines_[3].text : std::wstring(); }
   ui::FlatButton& abort_button() { return *abort_; }
   ui::FlatButton& confirm_button() { return *confirm_; }
   // The guard's entry; none without the guard.
@@ -82,7 +82,10 @@ class WarningView final : public View {
   // The title, the machine, its role and the action; the purpose is one more.
   static constexpr std::size_t BASE_LINES = 4;
   int px(int pixels) const { return scale(pixels, dpi_); }
+  void add_line(std::wstring text, HFONT font, COLORREF color, int most_lines);
   void lay_out();
+  // Puts the texts, the entry and the buttons where `layout` says, and takes its size.
+  void place(const WarningLayout& layout);
 
   HWND parent_;
   int dpi_;

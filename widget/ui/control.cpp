@@ -1,5 +1,6 @@
 #include "widget/ui/control.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "widget/ui/window.h"
@@ -9,7 +10,8 @@ namespace marquell::ui {
 Control::Control(Window& parent) : parent_(parent) { parent_.controls_.push_back(this); }
 
 Control::~Control() {
-  std::erase(parent_.controls_, this);
+  std::vector<Control*>& controls = parent_.controls_;
+  controls.erase(std::ranges::remove(controls, this).begin(), controls.end());
   if (window_ && system_procedure_) {
     // From here on the system's procedure alone serves the window, while it is destroyed.
     SetWindowLongPtrW(hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_procedure_));
@@ -27,8 +29,8 @@ void Control::create(const wchar_t* class_name, const wchar_t* text, DWORD style
   window_ = create_control(arguments, font);
 }
 
-void Control::move(const RECT& bounds) {
-  MoveWindow(hwnd(), bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+void Control::move(const Box& bounds) {
+  MoveWindow(hwnd(), bounds.left, bounds.top, bounds.width(), bounds.height(), TRUE);
 }
 
 void Control::set_font(HFONT font) { SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }

@@ -20,7 +20,8 @@ class Control {
   Control& operator=(const Control&) = delete;
 
   HWND hwnd() const { return window_.get(); }
-  void move(const RECT& bounds);
+  // To `bounds` in the parent's client area, as a layout gives them.
+  void move(const Box& bounds);
   // The font it draws in from now on; it must outlive the control.
   virtual void set_font(HFONT font);
 

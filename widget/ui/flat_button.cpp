@@ -5,9 +5,10 @@
 
 namespace marquell::ui {
 
-FlatButton::FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look,
+FlatButton::FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, SIZE padding,
                        Callback<void()> on_press)
-    : Control(parent), text_(std::move(text)), font_(font), look_(look), on_press_(std::move(on_press)) {
+    : Control(parent), text_(std::move(text)), font_(font), look_(look), padding_(padding),
+      on_press_(std::move(on_press)) {
   create(L"BUTTON", text_.c_str(), WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, id, font_);
   take_own_messages();
   accessible_.emplace(hwnd(), [this] { return describe(); });
@@ -71,7 +72,7 @@ void FlatButton::set_check_state(bool checked) {
 
 SIZE FlatButton::natural_size(HDC dc) const {
   const SIZE text = measure_text(dc, font_, text_);
-  return {text.cx + 2 * look_.padding.cx, text.cy + 2 * look_.padding.cy};
+  return {text.cx + 2 * padding_.cx, text.cy + 2 * padding_.cy};
 }
 
 void FlatButton::set_font(HFONT font) {
@@ -79,7 +80,7 @@ void FlatButton::set_font(HFONT font) {
   Control::set_font(font);
 }
 
-void FlatButton::set_padding(SIZE padding) { look_.padding = padding; }
+void FlatButton::set_padding(SIZE padding) { padding_ = padding; }
 
 void FlatButton::set_text(std::wstring text) {
   text_ = std::move(text);
@@ -89,7 +90,7 @@ void FlatButton::set_text(std::wstring text) {
 }
 
 void FlatButton::recolor(const ButtonLook& look) {
-  look_ = with_padding(look, look_.padding);
+  look_ = look;
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
@@ -135,7 +136,7 @@ void FlatButton::draw(const DRAWITEMSTRUCT& item) const {
 
 CheckBox::CheckBox(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, int dpi,
                    bool checked)
-    : FlatButton(parent, id, std::move(text), font, look, nullptr), dpi_(dpi) {
+    : FlatButton(parent, id, std::move(text), font, look, {0, 0}, nullptr), dpi_(dpi) {
   set_check_state(checked);
 }
 

@@ -22,23 +22,16 @@ struct ButtonLook {
   COLORREF active_background;
   COLORREF text = RGB(0xff, 0xff, 0xff);
   COLORREF active_text = RGB(0xff, 0xff, 0xff);
-  // Inner padding around the text, in pixels: the view scales it to its DPI (with_padding).
-  SIZE padding{6, 4};
   COLORREF disabled_text = RGB(0x9c, 0xa3, 0xaf);
   // A 1-pixel line at the edge, so the button keeps its shape on a face of its own colour.
   std::optional<COLORREF> frame{};
 };
 
-inline ButtonLook with_padding(ButtonLook look, SIZE padding) {
-  look.padding = padding;
-  return look;
-}
-
 class FlatButton : public Control {
  public:
-  // `font` must outlive the button, and `parent`, which keeps it, too. `on_press` runs from the
-  // message loop, after the click.
-  FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look,
+  // `font` must outlive the button, and `parent`, which keeps it, too. `padding` goes around the
+  // text, in pixels at the view's DPI. `on_press` runs from the message loop, after the click.
+  FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, SIZE padding,
              Callback<void()> on_press);
 
   // The text's extent plus the padding, measured on `dc`: any DC of the screen, so that a layout
@@ -49,7 +42,7 @@ class FlatButton : public Control {
   void set_text(std::wstring text);
   // A ring of `ring_width` pixels just inside the edge (inside the frame); 0 draws none.
   void set_ring(COLORREF color, int ring_width);
-  // Takes the colours and the frame of `look`, keeping the padding.
+  // Takes the colours and the frame of `look`.
   void recolor(const ButtonLook& look);
   // The padding at a new scale.
   void set_padding(SIZE padding);
@@ -77,6 +70,7 @@ class FlatButton : public Control {
   std::wstring text_;
   HFONT font_;
   ButtonLook look_;
+  SIZE padding_;
   COLORREF ring_color_ = 0;
   int ring_width_ = 0;
   Callback<void()> on_press_;

@@ -67,6 +67,8 @@ SIZE measure_text(HDC dc, HFONT font, std::wstring_view text) {
   return size;
 }
 
+int line_height(HDC dc, HFONT font) { return measure_text(dc, font, {}).cy; }
+
 SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width) {
   SelectScope select(dc, font);
   RECT rect{0, 0, wrap_width, 0};
@@ -88,7 +90,7 @@ UINT reading_order(std::wstring_view text) {
 }
 
 std::wstring fit_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width, int max_lines) {
-  const int most = measure_text(dc, font, L"").cy * max_lines;
+  const int most = line_height(dc, font) * max_lines;
   std::wstring shown;
   // Whether the first `length` units fit, with "…" after them unless they are the whole text; cut
   // without a half of a surrogate pair or white space before the "…".

@@ -129,6 +129,8 @@ void frame_child(HDC dc, HWND child, COLORREF color);
 
 // The extent of `text` on one line in `font`.
 SIZE measure_text(HDC dc, HFONT font, std::wstring_view text);
+// The height of a line in `font`, which measure_text gives for every text.
+int line_height(HDC dc, HFONT font);
 // The extent of `text` broken into lines at word boundaries no wider than `wrap_width`.
 SIZE measure_wrapped_text(HDC dc, HFONT font, std::wstring_view text, int wrap_width);
 // DT_RTLREADING when the first strongly directional character of `text` is right to left (Hebrew,

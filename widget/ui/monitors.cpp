@@ -1,7 +1,5 @@
 #include "widget/ui/monitors.h"
 
-#include <algorithm>
-
 namespace marquell::ui {
 namespace {
 
@@ -17,9 +15,10 @@ BOOL CALLBACK add_monitor(HMONITOR handle, HDC, RECT*, LPARAM list) {
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(handle, &info)) return TRUE;
   auto& monitors = *reinterpret_cast<Monitors*>(list);
-  monitors.push_back({to_screen_rect(info.rcMonitor), to_screen_rect(info.rcWork)});
   // The primary first; the others keep the system's order.
-  if (info.dwFlags & MONITORINFOF_PRIMARY) std::rotate(monitors.begin(), monitors.end() - 1, monitors.end());
+  const bool primary = info.dwFlags & MONITORINFOF_PRIMARY;
+  monitors.insert(primary ? monitors.begin() : monitors.end(),
+                  {to_screen_rect(info.rcMonitor), to_screen_rect(info.rcWork)});
   return TRUE;
 }
 

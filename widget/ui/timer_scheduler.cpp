@@ -7,7 +7,7 @@ namespace {
 
 template <typename Entries>
 auto find_entry(Entries& entries, Scheduler::TimerId id) {
-  return std::find_if(entries.begin(), entries.end(), [id](const auto& entry) { return entry.id == id; });
+  return std::ranges::find_if(entries, [id](const auto& entry) { return entry.id == id; });
 }
 
 }  // namespace

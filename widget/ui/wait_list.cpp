@@ -10,7 +10,7 @@ WaitList::Id WaitList::add(HANDLE handle, Callback<void()> signalled) {
 }
 
 void WaitList::remove(Id id) {
-  std::erase_if(entries_, [id](const Entry& entry) { return entry.id == id; });
+  entries_.erase(std::ranges::remove(entries_, id, &Entry::id).begin(), entries_.end());
 }
 
 void WaitList::wait(DWORD timeout_ms) {
@@ -26,7 +26,7 @@ void WaitList::wait(DWORD timeout_ms) {
   const DWORD result = MsgWaitForMultipleObjectsEx(count, handles, timeout_ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (result >= WAIT_OBJECT_0 + count) return;
   const Id signalled = ids[result - WAIT_OBJECT_0];
-  const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == signalled; });
+  const auto found = std::ranges::find(entries_, signalled, &Entry::id);
   if (found == entries_.end()) return;
   const Callback<void()> callback = found->signalled;  // the callback may remove its entry
   callback();

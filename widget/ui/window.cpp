@@ -61,8 +61,7 @@ Control* Window::control_for(UINT message, WPARAM, LPARAM lparam) const {
       return nullptr;
   }
   if (!control) return nullptr;
-  const auto found =
-      std::find_if(controls_.begin(), controls_.end(), [control](const Control* c) { return c->hwnd() == control; });
+  const auto found = std::ranges::find(controls_, control, &Control::hwnd);
   return found == controls_.end() ? nullptr : *found;
 }
 
