@@ -235,8 +235,10 @@ void Marquell::show_frames() {
     return;
   }
   const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
-  FrameLook look{static_cast<int>(width), colors.band, colors.text,
-                 to_wide(config().display_name) + L" \u00b7 " + to_wide(config().role)};
+  std::string caption = config().display_name;
+  caption += " \u00b7 ";
+  caption += config().role;
+  FrameLook look{static_cast<int>(width), colors.band, colors.text, to_wide(caption)};
   const auto on = [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) {
     return frame->monitor() == monitor;
   };
