@@ -340,14 +340,15 @@ void Marquell::build_warning_view(PowerAction action) {
   const ui::RedrawHold hold(root_.hwnd());
   tear_down_views();
   countdown_.stop();
-  const SessionFacts facts = show_warning_view(action, countdown_start(config()));
+  const std::int64_t seconds = countdown_start(config());
+  const SessionFacts facts = show_warning_view(action, seconds);
   position_window();
-  audit_.warning_opened({action, countdown_start(config()), warning_view_->typed_name_entry() != nullptr,
-                         facts.other_users, facts.remote_client});
-  if (warning_view_->typed_name_entry()) {
-    show_count(countdown_start(config()));  // it counts once the name is typed
+  const bool guarded = warning_view_->typed_name_entry() != nullptr;
+  audit_.warning_opened({action, seconds, guarded, facts.other_users, facts.remote_client});
+  if (guarded) {
+    show_count(seconds);  // it counts once the name is typed
   } else {
-    countdown_.start(action, countdown_start(config()));
+    countdown_.start(action, seconds);
   }
 }
 
