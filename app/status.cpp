@@ -19,16 +19,16 @@ std::string_view file_state(const FileContent& content, const std::optional<Json
                             std::string_view hostname) {
   switch (content.status) {
     case FileContent::Status::missing:
-      return "missing";
+      return "missing"sv;
     case FileContent::Status::unreadable:
-      return "held";
+      return "held"sv;
     case FileContent::Status::too_large:
-      return "too_large";
+      return "too_large"sv;
     case FileContent::Status::read:
       break;
   }
-  if (!parsed) return "invalid";
-  return format_config(normalize_config(*parsed, hostname)) == content.bytes ? "canonical" : "not_canonical";
+  if (!parsed) return "invalid"sv;
+  return format_config(normalize_config(*parsed, hostname)) == content.bytes ? "canonical"sv : "not_canonical"sv;
 }
 
 // Members set through these make and drop their value once here, not at every call.
@@ -252,8 +252,8 @@ std::string status_text(const Language& language, const JsonValue& status) {
 }
 
 int status_exit_code(const JsonValue& status) {
-  const JsonValue* file = status.find("settings_file");
-  return file && text_at(*file, "state") == "held" ? EXIT_UNREADABLE : EXIT_DONE;
+  const JsonValue* file = status.find("settings_file"sv);
+  return file && text_at(*file, "state"sv) == "held"sv ? EXIT_UNREADABLE : EXIT_DONE;
 }
 
 }  // namespace marquell
