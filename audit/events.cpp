@@ -42,8 +42,10 @@ std::string joined(const std::vector<std::string>& names) {
 
 void AuditLog::report(EventId id, EventType type, std::initializer_list<std::string_view> strings) {
   if (!origin_) {
-    origin_ = {detected_machine_defaults(detect_machine_name(platform_)).display_name, platform_.user_name(),
-               std::to_string(platform_.session_id())};
+    std::vector<std::string>& origin = origin_.emplace();
+    origin.push_back(std::move(detected_machine_defaults(detect_machine_name(platform_)).display_name));
+    origin.push_back(platform_.user_name());
+    origin.push_back(std::to_string(platform_.session_id()));
   }
   Event event{id, type, *origin_};
   for (const std::string_view text : strings) event.strings.emplace_back(text);
