@@ -21,6 +21,11 @@ std::int64_t countdown_start(const MachineConfig& config) {
                                                  : DEFAULT_SAFE_SHUTDOWN_DELAY_SECONDS;
 }
 
+// A number policy's value, or `unset` while it is not configured.
+std::uint32_t policy_number(const PolicyValues& policies, Policy policy, std::uint32_t unset) {
+  return policies.number(policy).value_or(unset);
+}
+
 }  // namespace
 
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
@@ -118,7 +123,7 @@ void Marquell::reloaded(bool record_changed) {
 }
 
 bool Marquell::follow_addresses() {
-  if (policies().number(Policy::show_addresses) != 1u) {
+  if (policy_number(policies(), Policy::show_addresses, 0) != 1) {
     stop_watching_network();
     network_.reset();  // and the library with it
   } else if (!network_) {
@@ -163,7 +168,7 @@ void Marquell::show_address_line() {
 void Marquell::policy_changed() { keeper_.reload_now(); }
 
 void Marquell::follow_shutdown_guard() {
-  shutdown_guard_.set_reason(policies().number(Policy::guard_windows_shutdown) == 1u
+  shutdown_guard_.set_reason(policy_number(policies(), Policy::guard_windows_shutdown, 0) == 1
                                  ? std::optional(windows_shutdown_reason(language_, config()))
                                  : std::nullopt);
 }
@@ -229,7 +234,7 @@ void Marquell::display_changed() {
 }
 
 void Marquell::show_frames() {
-  const std::uint32_t width = policies().number(Policy::frame).value_or(0);
+  const std::uint32_t width = policy_number(policies(), Policy::frame, 0);
   if (width == 0) {
     frames_.clear();
     return;
@@ -316,7 +321,7 @@ void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
   MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
-                          address_line_, policies().number(Policy::show_power_buttons) != 0u};
+                          address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
