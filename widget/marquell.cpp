@@ -58,12 +58,17 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
 Marquell::~Marquell() {
   report_warning_end(WarningEnd::widget_ended);
   countdown_.stop();
-  if (flash_job_) scheduler_.cancel(*flash_job_);
-  if (after_first_paint_) scheduler_.cancel(*after_first_paint_);
+  cancel(flash_job_);
+  cancel(after_first_paint_);
   stop_watching_network();
   root_.set_listener(nullptr);
   tear_down_views();
   frames_.clear();
+}
+
+void Marquell::cancel(std::optional<Scheduler::TimerId>& job) {
+  if (job) scheduler_.cancel(*job);
+  job.reset();
 }
 
 SettingsWindow* Marquell::settings_window() const {
@@ -142,10 +147,7 @@ void Marquell::watch_network() {
   }
 }
 
-void Marquell::stop_watching_network() {
-  if (network_watch_) scheduler_.cancel(*network_watch_);
-  network_watch_.reset();
-}
+void Marquell::stop_watching_network() { cancel(network_watch_); }
 
 void Marquell::addresses_changed() {
   network_watch_.reset();
@@ -291,7 +293,7 @@ ui::AccessibleFacts Marquell::describe() {
 
 void Marquell::started_again() {
   root_.bring_to_front();
-  if (flash_job_) scheduler_.cancel(*flash_job_);
+  cancel(flash_job_);
   flash_steps_left_ = FLASH_STEPS;
   flash_step();
 }
@@ -484,8 +486,7 @@ void Marquell::power_command_failed(PowerAction action, const PowerFailure& fail
 }
 
 void Marquell::stop_watching_power_command() {
-  if (power_command_watch_) scheduler_.cancel(*power_command_watch_);
-  power_command_watch_.reset();
+  cancel(power_command_watch_);
   power_command_.reset();
 }
 
