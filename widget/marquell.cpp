@@ -135,7 +135,7 @@ bool Marquell::follow_addresses() {
     network_ = platform_.open_network_addresses();
     watch_network();
   }
-  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : L"";
+  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : std::wstring();
   if (line == address_line_) return false;
   address_line_ = std::move(line);
   return true;
@@ -370,9 +370,9 @@ void Marquell::typed_name_changed() {
 Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) {
   // Built again for a new scale, the warning keeps what it showed.
   const WarningView* old = warning_view_.get();
-  const std::wstring count = old ? old->count() : L"";
-  const std::wstring failure = old ? old->failure() : L"";
-  const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : L"";
+  const std::wstring count = old ? old->count() : std::wstring();
+  const std::wstring failure = old ? old->failure() : std::wstring();
+  const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : std::wstring();
   // Whether it asks for the name is decided once, as the session stands when the warning opens.
   const SessionFacts facts = old ? SessionFacts{} : session_facts();
   std::vector<std::wstring> notes = old ? old->notes() : warning_notes(facts);
@@ -383,12 +383,12 @@ Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int6
   const ScreenRect work_area = plaque_monitor().work_area;
   WarningViewContent content{to_wide(config().display_name),
                              shown(config().role),
-                             config().purpose == DEFAULT_PURPOSE ? L"" : shown(config().purpose),
+                             config().purpose == DEFAULT_PURPOSE ? std::wstring() : shown(config().purpose),
                              action,
                              accent_,
                              to_wide(countdown_text(language_, widest_count)),
                              std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : L"",
+                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : std::wstring(),
                              static_cast<int>(work_area.bottom - work_area.top)};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { end_warning(WarningEnd::abort_button); },
