@@ -23,6 +23,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 12> OPTIONS = {{
     {"-h", Command::help},
     {"/?", Command::help},
 }};
+constexpr std::string_view JSON_OPTION = "--json";
 
 // The text's lines, each ended as the system ends them.
 std::string lines(std::string_view text) {
@@ -41,14 +42,14 @@ std::string lines(std::string_view text) {
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
-  if (arguments.size() == 2 && arguments[0] == "--status" && arguments[1] == "--json") {
-    return {Command::status, {}, true};
-  }
-  if (arguments.size() > 1) return {Command::unknown_option, arguments[1]};
   for (const auto& [name, command] : OPTIONS) {
-    if (arguments[0] == name) return {command, {}, false};
+    if (arguments[0] != name) continue;
+    if (arguments.size() == 1) return {command, {}, false};
+    if (command == Command::status && arguments.size() == 2 && arguments[1] == JSON_OPTION) return {command, {}, true};
+    break;
   }
-  return {Command::unknown_option, arguments[0]};
+  // A second argument is not understood (but --json after --status), else the first one is not.
+  return {Command::unknown_option, arguments[arguments.size() > 1 ? 1 : 0]};
 }
 
 std::string version_text(const Language& language) {
