@@ -197,36 +197,39 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
 std::string status_text(const Language& language, const JsonValue& status) {
   std::string out;
   const JsonValue none;
-  // One line of the text `id` with its arguments, after `indent`.
-  const auto line = [&](std::string_view indent, TextId id, std::initializer_list<TextArgument> arguments = {}) {
-    out += indent;
+  // One line of the text `id` with its arguments; an item of the line above is indented.
+  const auto line = [&](TextId id, std::initializer_list<TextArgument> arguments = {}) {
     out += format_text(language, id, arguments);
     out += TEXT_LINE_ENDING;
   };
-  line(""sv, TextId::version, {{"version"sv, text_at(status, "version"sv)}});
+  const auto item = [&](TextId id, std::initializer_list<TextArgument> arguments = {}) {
+    out += "  "sv;
+    line(id, arguments);
+  };
+  line(TextId::version, {{"version"sv, text_at(status, "version"sv)}});
   const JsonValue& file = member(status, "settings_file"sv, none);
   const std::string_view path = text_at(file, "path"sv);
-  line(""sv, TextId::status_file, {{"path"sv, path}});
+  line(TextId::status_file, {{"path"sv, path}});
   // The refused copy's name is the file's with a suffix: "machine_status.json.invalid".
   std::string refused_copy(path);
   refused_copy += REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size());
-  line("  "sv, text_of_word(text_at(file, "state"sv)), {{"copy"sv, refused_copy}});
-  if (flag_at(file, "read_only"sv)) line("  "sv, TextId::status_file_read_only);
-  if (member(file, "refused_copy"sv, none).is_string()) line("  "sv, TextId::status_refused_copy, {{"path"sv, refused_copy}});
+  item(text_of_word(text_at(file, "state"sv)), {{"copy"sv, refused_copy}});
+  if (flag_at(file, "read_only"sv)) item(TextId::status_file_read_only);
+  if (member(file, "refused_copy"sv, none).is_string()) item(TextId::status_refused_copy, {{"path"sv, refused_copy}});
 
-  line(""sv, TextId::status_record);
+  line(TextId::status_record);
   if (const JsonValue& record = member(status, "record"sv, none); record.is_object()) {
     for (const auto& [key, entry] : record.as_object()) {
       std::string value;
       append_shown(value, member(entry, "value"sv, none));
       const std::string source = format_text(language, text_of_word(text_at(entry, "source"sv)));
-      line("  "sv, TextId::status_value, {{"key"sv, key}, {"value"sv, value}, {"source"sv, source}});
+      item(TextId::status_value, {{"key"sv, key}, {"value"sv, value}, {"source"sv, source}});
     }
   }
 
   const JsonValue& policies = member(status, "policies"sv, none);
   const bool any_policy = policies.is_array() && !policies.as_array().empty();
-  line(""sv, any_policy ? TextId::status_policies : TextId::status_no_policies);
+  line(any_policy ? TextId::status_policies : TextId::status_no_policies);
   for (std::size_t i = 0; any_policy && i < policies.as_array().size(); ++i) {
     const JsonValue& policy = policies.as_array()[i];
     std::string value(text_at(policy, "type"sv));
@@ -238,15 +241,15 @@ std::string status_text(const Language& language, const JsonValue& status) {
                            : flag_at(policy, "accepted"sv) ? TextId::status_policy_overridden
                                                            : TextId::status_policy_rejected;
     const std::string verdict_text = format_text(language, verdict);
-    line("  "sv, TextId::status_policy,
+    item(TextId::status_policy,
          {{"hive"sv, text_at(policy, "hive"sv)}, {"name"sv, text_at(policy, "name"sv)}, {"value"sv, value},
           {"verdict"sv, verdict_text}});
   }
 
-  line(""sv, flag_at(status, "start_at_logon"sv) ? TextId::status_launcher_on : TextId::status_launcher_off);
+  line(flag_at(status, "start_at_logon"sv) ? TextId::status_launcher_on : TextId::status_launcher_off);
   const JsonValue& process = member(member(status, "widget"sv, none), "process_id"sv, none);
   const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : "";
-  line(""sv, process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
+  line(process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
        {{"process"sv, process_id}});
   return out;
 }
