@@ -26,14 +26,15 @@ constexpr std::array<std::pair<std::string_view, Command>, 12> OPTIONS = {{
 constexpr std::string_view JSON_OPTION = "--json";
 
 // The text's lines, each ended as the system ends them.
-std::string lines(std::string_view text) {
+std::string lines(const std::string& text) {
   std::string joined;
-  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-    joined += text.substr(0, end);
+  std::string_view rest = text;
+  for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    joined += rest.substr(0, end);
     joined += TEXT_LINE_ENDING;
-    text.remove_prefix(end + 1);
+    rest.remove_prefix(end + 1);
   }
-  joined += text;
+  joined += rest;
   joined += TEXT_LINE_ENDING;
   return joined;
 }
