@@ -60,7 +60,9 @@ std::string version_text(const Language& language) {
 std::string usage_text(const Language& language) { return lines(format_text(language, TextId::usage)); }
 
 std::string unknown_option_text(const Language& language, std::string_view argument) {
-  return lines(format_text(language, TextId::unknown_option, {{"option", argument}})) + usage_text(language);
+  std::string text = lines(format_text(language, TextId::unknown_option, {{"option", argument}}));
+  text += usage_text(language);
+  return text;
 }
 
 }  // namespace marquell

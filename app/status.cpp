@@ -250,7 +250,7 @@ std::string status_text(const Language& language, const JsonValue& status) {
 
   line(flag_at(status, "start_at_logon") ? TextId::status_launcher_on : TextId::status_launcher_off);
   const JsonValue& process = member(member(status, "widget", none), "process_id", none);
-  const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : "";
+  const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : std::string();
   line(process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
        {{"process"sv, process_id}});
   return out;
