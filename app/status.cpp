@@ -33,6 +33,9 @@ std::string_view file_state(const FileContent& content, const std::optional<Json
   return format_config(normalize_config(*parsed, hostname)) == content.bytes ? "canonical"sv : "not_canonical"sv;
 }
 
+// An object without members, made here once rather than at every call.
+JsonValue empty_object() { return JsonObject{}; }
+
 // Members set through these make and drop their value once here, not at every call.
 void put(JsonValue& object, const char* key, JsonValue&& value) { object.set(key, std::move(value)); }
 void put_text(JsonValue& object, const char* key, std::string_view text) {
@@ -148,7 +151,7 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
       auto& hive_of_policy = hive_in_effect[static_cast<std::size_t>(definition.policy)];
       const bool in_effect = accepted && !hive_of_policy;
       if (in_effect) hive_of_policy = hive;
-      JsonValue entry{JsonObject{}};
+      JsonValue entry = empty_object();
       put_text(entry, "hive", hive == RegistryHive::local_machine ? "HKLM"sv : "HKCU"sv);
       put_text(entry, "name", definition.name);
       put_text(entry, "type", *type);
@@ -172,21 +175,21 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
         source = *hive == RegistryHive::local_machine ? "machine_policy"sv : "user_policy"sv;
       }
     }
-    JsonValue entry{JsonObject{}};
+    JsonValue entry = empty_object();
     put(entry, "value", std::move(value));
     put_text(entry, "source", source);
     value = std::move(entry);
   }
 
-  JsonValue file{JsonObject{}};
+  JsonValue file = empty_object();
   put_text(file, "path", location.file);
   put_text(file, "state", file_state(content, parsed, hostname));
   put_flag(file, "read_only", content.status != FileContent::Status::missing && platform.is_read_only(location.file));
   put(file, "refused_copy", platform.file_exists(location.refused_copy) ? JsonValue(location.refused_copy) : nullptr);
-  JsonValue widget{JsonObject{}};
+  JsonValue widget = empty_object();
   put_flag(widget, "running", widget_process.has_value());
   put(widget, "process_id", widget_process ? JsonValue(static_cast<std::int64_t>(*widget_process)) : nullptr);
-  JsonValue status{JsonObject{}};
+  JsonValue status = empty_object();
   put_text(status, "version", MARQUELL_VERSION_TEXT);
   put(status, "settings_file", std::move(file));
   put(status, "record", std::move(record));
