@@ -74,13 +74,16 @@ void AuditLog::command_started(PowerAction action, std::int64_t seconds_left, st
 }
 
 void AuditLog::command_not_started(PowerAction action, std::uint32_t error, const std::optional<std::string>& text) {
-  report(EventId::command_not_started, EventType::error,
-         {action_name(action), std::to_string(error), text_or_empty(text)});
+  command_failure(EventId::command_not_started, action, error, text);
 }
 
 void AuditLog::command_failed(PowerAction action, std::uint32_t exit_status, const std::optional<std::string>& text) {
-  report(EventId::command_failed, EventType::error,
-         {action_name(action), std::to_string(exit_status), text_or_empty(text)});
+  command_failure(EventId::command_failed, action, exit_status, text);
+}
+
+void AuditLog::command_failure(EventId id, PowerAction action, std::uint32_t code,
+                               const std::optional<std::string>& text) {
+  report(id, EventType::error, {action_name(action), std::to_string(code), text_or_empty(text)});
 }
 
 void AuditLog::windows_shutdown_refused() { report(EventId::windows_shutdown_refused, EventType::warning, {}); }
