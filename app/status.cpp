@@ -14,7 +14,8 @@ namespace {
 
 // Words as string_view literals: their lengths are known here, not counted when the status runs. The
 // helpers below take their keys as plain literals instead: on Windows x64 a string_view argument is
-// stored to memory at every call, a pointer goes in a register.
+// stored to memory at every call, a pointer goes in a register. The texts' argument names are plain
+// literals too: their one shared conversion is shorter than a length stored at each.
 using namespace std::string_view_literals;
 
 std::string_view file_state(const FileContent& content, const std::optional<JsonValue>& parsed,
@@ -211,16 +212,16 @@ std::string status_text(const Language& language, const JsonValue& status) {
     out += "  "sv;
     line(id, arguments);
   };
-  line(TextId::version, {{"version"sv, text_at(status, "version")}});
+  line(TextId::version, {{"version", text_at(status, "version")}});
   const JsonValue& file = member(status, "settings_file", none);
   const std::string_view path = text_at(file, "path");
-  line(TextId::status_file, {{"path"sv, path}});
+  line(TextId::status_file, {{"path", path}});
   // The refused copy's name is the file's with a suffix: "machine_status.json.invalid".
   std::string refused_copy(path);
   refused_copy += REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size());
-  item(text_of_word(text_at(file, "state")), {{"copy"sv, refused_copy}});
+  item(text_of_word(text_at(file, "state")), {{"copy", refused_copy}});
   if (flag_at(file, "read_only")) item(TextId::status_file_read_only);
-  if (member(file, "refused_copy", none).is_string()) item(TextId::status_refused_copy, {{"path"sv, refused_copy}});
+  if (member(file, "refused_copy", none).is_string()) item(TextId::status_refused_copy, {{"path", refused_copy}});
 
   line(TextId::status_record);
   if (const JsonValue& record = member(status, "record", none); record.is_object()) {
@@ -228,7 +229,7 @@ std::string status_text(const Language& language, const JsonValue& status) {
       std::string value;
       append_shown(value, member(entry, "value", none));
       const std::string source = format_text(language, text_of_word(text_at(entry, "source")));
-      item(TextId::status_value, {{"key"sv, key}, {"value"sv, value}, {"source"sv, source}});
+      item(TextId::status_value, {{"key", key}, {"value", value}, {"source", source}});
     }
   }
 
@@ -247,15 +248,15 @@ std::string status_text(const Language& language, const JsonValue& status) {
                                                            : TextId::status_policy_rejected;
     const std::string verdict_text = format_text(language, verdict);
     item(TextId::status_policy,
-         {{"hive"sv, text_at(policy, "hive")}, {"name"sv, text_at(policy, "name")}, {"value"sv, value},
-          {"verdict"sv, verdict_text}});
+         {{"hive", text_at(policy, "hive")}, {"name", text_at(policy, "name")}, {"value", value},
+          {"verdict", verdict_text}});
   }
 
   line(flag_at(status, "start_at_logon") ? TextId::status_launcher_on : TextId::status_launcher_off);
   const JsonValue& process = member(member(status, "widget", none), "process_id", none);
   const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : std::string();
   line(process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
-       {{"process"sv, process_id}});
+       {{"process", process_id}});
   return out;
 }
 
