@@ -236,20 +236,21 @@ std::string status_text(const Language& language, const JsonValue& status) {
   const JsonValue& policies = member(status, "policies", none);
   const bool any_policy = policies.is_array() && !policies.as_array().empty();
   line(any_policy ? TextId::status_policies : TextId::status_no_policies);
-  for (std::size_t i = 0; any_policy && i < policies.as_array().size(); ++i) {
-    const JsonValue& policy = policies.as_array()[i];
-    std::string value(text_at(policy, "type"));
-    if (const JsonValue& shown = member(policy, "value", none); !shown.is_null()) {
-      value += ' ';
-      append_shown(value, shown);
+  if (any_policy) {
+    for (const JsonValue& policy : policies.as_array()) {
+      std::string value(text_at(policy, "type"));
+      if (const JsonValue& shown = member(policy, "value", none); !shown.is_null()) {
+        value += ' ';
+        append_shown(value, shown);
+      }
+      const TextId verdict = flag_at(policy, "in_effect")  ? TextId::status_policy_in_effect
+                             : flag_at(policy, "accepted") ? TextId::status_policy_overridden
+                                                             : TextId::status_policy_rejected;
+      const std::string verdict_text = format_text(language, verdict);
+      item(TextId::status_policy,
+           {{"hive", text_at(policy, "hive")}, {"name", text_at(policy, "name")}, {"value", value},
+            {"verdict", verdict_text}});
     }
-    const TextId verdict = flag_at(policy, "in_effect")  ? TextId::status_policy_in_effect
-                           : flag_at(policy, "accepted") ? TextId::status_policy_overridden
-                                                           : TextId::status_policy_rejected;
-    const std::string verdict_text = format_text(language, verdict);
-    item(TextId::status_policy,
-         {{"hive", text_at(policy, "hive")}, {"name", text_at(policy, "name")}, {"value", value},
-          {"verdict", verdict_text}});
   }
 
   line(flag_at(status, "start_at_logon") ? TextId::status_launcher_on : TextId::status_launcher_off);
