@@ -23,16 +23,18 @@ constexpr std::array<std::pair<std::string_view, Command>, 12> OPTIONS = {{
     {"-h", Command::help},
     {"/?", Command::help},
 }};
+constexpr std::string_view JSON_OPTION = "--json";
 
 // The text's lines, each ended as the system ends them.
-std::string lines(std::string_view text) {
+std::string lines(const std::string& text) {
   std::string joined;
-  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-    joined += text.substr(0, end);
+  std::string_view rest = text;
+  for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    joined += rest.substr(0, end);
     joined += TEXT_LINE_ENDING;
-    text.remove_prefix(end + 1);
+    rest.remove_prefix(end + 1);
   }
-  joined += text;
+  joined += rest;
   joined += TEXT_LINE_ENDING;
   return joined;
 }
@@ -41,14 +43,14 @@ std::string lines(std::string_view text) {
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
-  if (arguments.size() == 2 && arguments[0] == "--status" && arguments[1] == "--json") {
-    return {Command::status, {}, true};
-  }
-  if (arguments.size() > 1) return {Command::unknown_option, arguments[1]};
   for (const auto& [name, command] : OPTIONS) {
-    if (arguments[0] == name) return {command, {}, false};
+    if (arguments[0] != name) continue;
+    if (arguments.size() == 1) return {command, {}, false};
+    if (command == Command::status && arguments.size() == 2 && arguments[1] == JSON_OPTION) return {command, {}, true};
+    break;
   }
-  return {Command::unknown_option, arguments[0]};
+  // A second argument is not understood (but --json after --status), else the first one is not.
+  return {Command::unknown_option, arguments[arguments.size() > 1 ? 1 : 0]};
 }
 
 std::string version_text(const Language& language) {
@@ -58,7 +60,9 @@ std::string version_text(const Language& language) {
 std::string usage_text(const Language& language) { return lines(format_text(language, TextId::usage)); }
 
 std::string unknown_option_text(const Language& language, std::string_view argument) {
-  return lines(format_text(language, TextId::unknown_option, {{"option", argument}})) + usage_text(language);
+  std::string text = lines(format_text(language, TextId::unknown_option, {{"option", argument}}));
+  text += usage_text(language);
+  return text;
 }
 
 }  // namespace marquell

@@ -12,31 +12,37 @@
 namespace marquell {
 namespace {
 
-// Keys and words as string_view literals: their lengths are known here, not counted when the status runs.
+// Words as string_view literals: their lengths are known here, not counted when the status runs. The
+// helpers below take their keys as plain literals instead: on Windows x64 a string_view argument is
+// stored to memory at every call, a pointer goes in a register. The texts' argument names are plain
+// literals too: their one shared conversion is shorter than a length stored at each.
 using namespace std::string_view_literals;
 
 std::string_view file_state(const FileContent& content, const std::optional<JsonValue>& parsed,
                             std::string_view hostname) {
   switch (content.status) {
     case FileContent::Status::missing:
-      return "missing";
+      return "missing"sv;
     case FileContent::Status::unreadable:
-      return "held";
+      return "held"sv;
     case FileContent::Status::too_large:
-      return "too_large";
+      return "too_large"sv;
     case FileContent::Status::read:
       break;
   }
-  if (!parsed) return "invalid";
-  return format_config(normalize_config(*parsed, hostname)) == content.bytes ? "canonical" : "not_canonical";
+  if (!parsed) return "invalid"sv;
+  return format_config(normalize_config(*parsed, hostname)) == content.bytes ? "canonical"sv : "not_canonical"sv;
 }
 
+// An object without members, made here once rather than at every call.
+JsonValue empty_object() { return JsonObject{}; }
+
 // Members set through these make and drop their value once here, not at every call.
-void put(JsonValue& object, std::string_view key, JsonValue&& value) { object.set(key, std::move(value)); }
-void put_text(JsonValue& object, std::string_view key, std::string_view text) {
+void put(JsonValue& object, const char* key, JsonValue&& value) { object.set(key, std::move(value)); }
+void put_text(JsonValue& object, const char* key, std::string_view text) {
   object.set(key, JsonValue(std::string(text)));
 }
-void put_flag(JsonValue& object, std::string_view key, bool flag) { object.set(key, JsonValue(flag)); }
+void put_flag(JsonValue& object, const char* key, bool flag) { object.set(key, JsonValue(flag)); }
 
 // A REG_SZ or a REG_DWORD; any other value reads as null.
 JsonValue registry_json(const std::optional<RegistryValue>& value) {
@@ -69,17 +75,17 @@ TextId text_of_word(std::string_view word) {
 }
 
 // The member, or `none` (null) when there is none.
-const JsonValue& member(const JsonValue& object, std::string_view key, const JsonValue& none) {
+const JsonValue& member(const JsonValue& object, const char* key, const JsonValue& none) {
   const JsonValue* found = object.find(key);
   return found ? *found : none;
 }
 
-std::string_view text_at(const JsonValue& object, std::string_view key) {
+std::string_view text_at(const JsonValue& object, const char* key) {
   const JsonValue* value = object.find(key);
   return value && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
 }
 
-bool flag_at(const JsonValue& object, std::string_view key) {
+bool flag_at(const JsonValue& object, const char* key) {
   const JsonValue* value = object.find(key);
   return value && value->is_bool() && value->as_bool();
 }
@@ -146,13 +152,13 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
       auto& hive_of_policy = hive_in_effect[static_cast<std::size_t>(definition.policy)];
       const bool in_effect = accepted && !hive_of_policy;
       if (in_effect) hive_of_policy = hive;
-      JsonValue entry{JsonObject{}};
-      put_text(entry, "hive"sv, hive == RegistryHive::local_machine ? "HKLM"sv : "HKCU"sv);
-      put_text(entry, "name"sv, definition.name);
-      put_text(entry, "type"sv, *type);
-      put(entry, "value"sv, registry_json(value));
-      put_flag(entry, "accepted"sv, accepted);
-      put_flag(entry, "in_effect"sv, in_effect);
+      JsonValue entry = empty_object();
+      put_text(entry, "hive", hive == RegistryHive::local_machine ? "HKLM"sv : "HKCU"sv);
+      put_text(entry, "name", definition.name);
+      put_text(entry, "type", *type);
+      put(entry, "value", registry_json(value));
+      put_flag(entry, "accepted", accepted);
+      put_flag(entry, "in_effect", in_effect);
       policy_list.push_back(std::move(entry));
     }
   }
@@ -170,90 +176,94 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
         source = *hive == RegistryHive::local_machine ? "machine_policy"sv : "user_policy"sv;
       }
     }
-    JsonValue entry{JsonObject{}};
-    put(entry, "value"sv, std::move(value));
-    put_text(entry, "source"sv, source);
+    JsonValue entry = empty_object();
+    put(entry, "value", std::move(value));
+    put_text(entry, "source", source);
     value = std::move(entry);
   }
 
-  JsonValue file{JsonObject{}};
-  put_text(file, "path"sv, location.file);
-  put_text(file, "state"sv, file_state(content, parsed, hostname));
-  put_flag(file, "read_only"sv, content.status != FileContent::Status::missing && platform.is_read_only(location.file));
-  put(file, "refused_copy"sv, platform.file_exists(location.refused_copy) ? JsonValue(location.refused_copy) : nullptr);
-  JsonValue widget{JsonObject{}};
-  put_flag(widget, "running"sv, widget_process.has_value());
-  put(widget, "process_id"sv, widget_process ? JsonValue(static_cast<std::int64_t>(*widget_process)) : nullptr);
-  JsonValue status{JsonObject{}};
-  put_text(status, "version"sv, MARQUELL_VERSION_TEXT);
-  put(status, "settings_file"sv, std::move(file));
-  put(status, "record"sv, std::move(record));
-  put(status, "policies"sv, std::move(policy_list));
-  put_flag(status, "start_at_logon"sv, is_startup_enabled(platform));
-  put(status, "widget"sv, std::move(widget));
+  JsonValue file = empty_object();
+  put_text(file, "path", location.file);
+  put_text(file, "state", file_state(content, parsed, hostname));
+  put_flag(file, "read_only", content.status != FileContent::Status::missing && platform.is_read_only(location.file));
+  put(file, "refused_copy", platform.file_exists(location.refused_copy) ? JsonValue(location.refused_copy) : nullptr);
+  JsonValue widget = empty_object();
+  put_flag(widget, "running", widget_process.has_value());
+  put(widget, "process_id", widget_process ? JsonValue(static_cast<std::int64_t>(*widget_process)) : nullptr);
+  JsonValue status = empty_object();
+  put_text(status, "version", MARQUELL_VERSION_TEXT);
+  put(status, "settings_file", std::move(file));
+  put(status, "record", std::move(record));
+  put(status, "policies", std::move(policy_list));
+  put_flag(status, "start_at_logon", is_startup_enabled(platform));
+  put(status, "widget", std::move(widget));
   return status;
 }
 
 std::string status_text(const Language& language, const JsonValue& status) {
   std::string out;
   const JsonValue none;
-  // One line of the text `id` with its arguments, after `indent`.
-  const auto line = [&](std::string_view indent, TextId id, std::initializer_list<TextArgument> arguments = {}) {
-    out += indent;
+  // One line of the text `id` with its arguments; an item of the line above is indented.
+  const auto line = [&](TextId id, std::initializer_list<TextArgument> arguments = {}) {
     out += format_text(language, id, arguments);
     out += TEXT_LINE_ENDING;
   };
-  line(""sv, TextId::version, {{"version"sv, text_at(status, "version"sv)}});
-  const JsonValue& file = member(status, "settings_file"sv, none);
-  const std::string_view path = text_at(file, "path"sv);
-  line(""sv, TextId::status_file, {{"path"sv, path}});
+  const auto item = [&](TextId id, std::initializer_list<TextArgument> arguments = {}) {
+    out += "  "sv;
+    line(id, arguments);
+  };
+  line(TextId::version, {{"version", text_at(status, "version")}});
+  const JsonValue& file = member(status, "settings_file", none);
+  const std::string_view path = text_at(file, "path");
+  line(TextId::status_file, {{"path", path}});
   // The refused copy's name is the file's with a suffix: "machine_status.json.invalid".
   std::string refused_copy(path);
   refused_copy += REFUSED_FILE_NAME.substr(CONFIG_FILE_NAME.size());
-  line("  "sv, text_of_word(text_at(file, "state"sv)), {{"copy"sv, refused_copy}});
-  if (flag_at(file, "read_only"sv)) line("  "sv, TextId::status_file_read_only);
-  if (member(file, "refused_copy"sv, none).is_string()) line("  "sv, TextId::status_refused_copy, {{"path"sv, refused_copy}});
+  item(text_of_word(text_at(file, "state")), {{"copy", refused_copy}});
+  if (flag_at(file, "read_only")) item(TextId::status_file_read_only);
+  if (member(file, "refused_copy", none).is_string()) item(TextId::status_refused_copy, {{"path", refused_copy}});
 
-  line(""sv, TextId::status_record);
-  if (const JsonValue& record = member(status, "record"sv, none); record.is_object()) {
+  line(TextId::status_record);
+  if (const JsonValue& record = member(status, "record", none); record.is_object()) {
     for (const auto& [key, entry] : record.as_object()) {
       std::string value;
-      append_shown(value, member(entry, "value"sv, none));
-      const std::string source = format_text(language, text_of_word(text_at(entry, "source"sv)));
-      line("  "sv, TextId::status_value, {{"key"sv, key}, {"value"sv, value}, {"source"sv, source}});
+      append_shown(value, member(entry, "value", none));
+      const std::string source = format_text(language, text_of_word(text_at(entry, "source")));
+      item(TextId::status_value, {{"key", key}, {"value", value}, {"source", source}});
     }
   }
 
-  const JsonValue& policies = member(status, "policies"sv, none);
+  const JsonValue& policies = member(status, "policies", none);
   const bool any_policy = policies.is_array() && !policies.as_array().empty();
-  line(""sv, any_policy ? TextId::status_policies : TextId::status_no_policies);
-  for (std::size_t i = 0; any_policy && i < policies.as_array().size(); ++i) {
-    const JsonValue& policy = policies.as_array()[i];
-    std::string value(text_at(policy, "type"sv));
-    if (const JsonValue& shown = member(policy, "value"sv, none); !shown.is_null()) {
-      value += ' ';
-      append_shown(value, shown);
+  line(any_policy ? TextId::status_policies : TextId::status_no_policies);
+  if (any_policy) {
+    for (const JsonValue& policy : policies.as_array()) {
+      std::string value(text_at(policy, "type"));
+      if (const JsonValue& shown = member(policy, "value", none); !shown.is_null()) {
+        value += ' ';
+        append_shown(value, shown);
+      }
+      const TextId verdict = flag_at(policy, "in_effect")  ? TextId::status_policy_in_effect
+                             : flag_at(policy, "accepted") ? TextId::status_policy_overridden
+                                                             : TextId::status_policy_rejected;
+      const std::string verdict_text = format_text(language, verdict);
+      item(TextId::status_policy,
+           {{"hive", text_at(policy, "hive")}, {"name", text_at(policy, "name")}, {"value", value},
+            {"verdict", verdict_text}});
     }
-    const TextId verdict = flag_at(policy, "in_effect"sv)  ? TextId::status_policy_in_effect
-                           : flag_at(policy, "accepted"sv) ? TextId::status_policy_overridden
-                                                           : TextId::status_policy_rejected;
-    const std::string verdict_text = format_text(language, verdict);
-    line("  "sv, TextId::status_policy,
-         {{"hive"sv, text_at(policy, "hive"sv)}, {"name"sv, text_at(policy, "name"sv)}, {"value"sv, value},
-          {"verdict"sv, verdict_text}});
   }
 
-  line(""sv, flag_at(status, "start_at_logon"sv) ? TextId::status_launcher_on : TextId::status_launcher_off);
-  const JsonValue& process = member(member(status, "widget"sv, none), "process_id"sv, none);
-  const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : "";
-  line(""sv, process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
-       {{"process"sv, process_id}});
+  line(flag_at(status, "start_at_logon") ? TextId::status_launcher_on : TextId::status_launcher_off);
+  const JsonValue& process = member(member(status, "widget", none), "process_id", none);
+  const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : std::string();
+  line(process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
+       {{"process", process_id}});
   return out;
 }
 
 int status_exit_code(const JsonValue& status) {
-  const JsonValue* file = status.find("settings_file");
-  return file && text_at(*file, "state") == "held" ? EXIT_UNREADABLE : EXIT_DONE;
+  const JsonValue* file = status.find("settings_file"sv);
+  return file && text_at(*file, "state") == "held"sv ? EXIT_UNREADABLE : EXIT_DONE;
 }
 
 }  // namespace marquell

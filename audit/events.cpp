@@ -38,12 +38,17 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
+// The text, or an empty one for none.
+std::string_view text_or_empty(const std::optional<std::string>& text) { return text ? *text : std::string_view(); }
+
 }  // namespace
 
 void AuditLog::report(EventId id, EventType type, std::initializer_list<std::string_view> strings) {
   if (!origin_) {
-    origin_ = {detected_machine_defaults(detect_machine_name(platform_)).display_name, platform_.user_name(),
-               std::to_string(platform_.session_id())};
+    std::vector<std::string>& origin = origin_.emplace();
+    origin.push_back(std::move(detected_machine_defaults(detect_machine_name(platform_)).display_name));
+    origin.push_back(platform_.user_name());
+    origin.push_back(std::to_string(platform_.session_id()));
   }
   Event event{id, type, *origin_};
   for (const std::string_view text : strings) event.strings.emplace_back(text);
@@ -54,7 +59,7 @@ void AuditLog::warning_opened(const WarningFacts& facts) {
   report(EventId::warning_opened, EventType::information,
          {action_name(facts.action), std::to_string(facts.seconds), facts.typed_name_guard ? "yes" : "no",
           std::to_string(static_cast<std::uint32_t>(facts.other_users.size())), joined(facts.other_users),
-          facts.remote_client ? "remote" : "local", facts.remote_client.value_or("")});
+          facts.remote_client ? "remote" : "local", text_or_empty(facts.remote_client)});
 }
 
 void AuditLog::warning_ended(PowerAction action, WarningEnd how, std::int64_t seconds_left) {
@@ -69,13 +74,16 @@ void AuditLog::command_started(PowerAction action, std::int64_t seconds_left, st
 }
 
 void AuditLog::command_not_started(PowerAction action, std::uint32_t error, const std::optional<std::string>& text) {
-  report(EventId::command_not_started, EventType::error,
-         {action_name(action), std::to_string(error), text.value_or("")});
+  command_failure(EventId::command_not_started, action, error, text);
 }
 
 void AuditLog::command_failed(PowerAction action, std::uint32_t exit_status, const std::optional<std::string>& text) {
-  report(EventId::command_failed, EventType::error,
-         {action_name(action), std::to_string(exit_status), text.value_or("")});
+  command_failure(EventId::command_failed, action, exit_status, text);
+}
+
+void AuditLog::command_failure(EventId id, PowerAction action, std::uint32_t code,
+                               const std::optional<std::string>& text) {
+  report(id, EventType::error, {action_name(action), std::to_string(code), text_or_empty(text)});
 }
 
 void AuditLog::windows_shutdown_refused() { report(EventId::windows_shutdown_refused, EventType::warning, {}); }

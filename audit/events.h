@@ -93,6 +93,8 @@ class AuditLog {
 
  private:
   void report(EventId id, EventType type, std::initializer_list<std::string_view> strings);
+  // A command that did not start and one that failed tell the same: the action, the code, its text.
+  void command_failure(EventId id, PowerAction action, std::uint32_t code, const std::optional<std::string>& text);
 
   const Platform& platform_;
   EventSink& sink_;

@@ -17,8 +17,8 @@ class Callback;
 template <typename Result, typename... Arguments>
 class Callback<Result(Arguments...)> {
  public:
-  Callback() = default;
-  Callback(std::nullptr_t) {}
+  Callback() : storage_() {}
+  Callback(std::nullptr_t) : storage_() {}
 
   template <typename Function>
     requires(!std::is_same_v<Function, Callback> && std::is_invocable_r_v<Result, const Function&, Arguments...>)
@@ -40,7 +40,8 @@ class Callback<Result(Arguments...)> {
     return (*std::launder(static_cast<const Function*>(storage)))(std::forward<Arguments>(arguments)...);
   }
 
-  alignas(void*) unsigned char storage_[3 * sizeof(void*)] = {};
+  // Only the function's own bytes are written: the rest is never read, and copies as it is.
+  alignas(void*) unsigned char storage_[3 * sizeof(void*)];
   Result (*call_)(const void*, Arguments...) = nullptr;
 };
 

@@ -293,6 +293,8 @@ std::wstring to_wide_path(std::string_view utf8) {
   return full;
 }
 
+std::wstring to_wide(const std::string& utf8) { return to_wide(std::string_view(utf8)); }
+
 std::optional<std::string> SystemPlatform::environment_variable(std::string_view name) const {
   const std::wstring wide_name = to_wide(name);
   SetLastError(ERROR_SUCCESS);

@@ -41,6 +41,10 @@ std::string format_text(const Language& language, TextId id, std::initializer_li
   return fill_in(language.texts[static_cast<std::size_t>(id)], arguments);
 }
 
+std::string format_text(const Language& language, TextId id) {
+  return std::string(language.texts[static_cast<std::size_t>(id)]);
+}
+
 std::string format_counted_text(const Language& language, TextId id, std::int64_t count,
                                 std::initializer_list<TextArgument> arguments) {
   const auto magnitude = count < 0 ? static_cast<std::uint64_t>(-(count + 1)) + 1 : static_cast<std::uint64_t>(count);

@@ -113,7 +113,9 @@ struct TextArgument {
 };
 
 // The text with its placeholders filled in; one whose argument is missing stays as it is.
-std::string format_text(const Language& language, TextId id, std::initializer_list<TextArgument> arguments = {});
+std::string format_text(const Language& language, TextId id, std::initializer_list<TextArgument> arguments);
+// Without arguments: the text as it stands.
+std::string format_text(const Language& language, TextId id);
 // The form the language takes for `count` (its last form when it has fewer), with "{count}" the
 // count in decimal.
 std::string format_counted_text(const Language& language, TextId id, std::int64_t count,

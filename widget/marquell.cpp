@@ -21,6 +21,11 @@ std::int64_t countdown_start(const MachineConfig& config) {
                                                  : DEFAULT_SAFE_SHUTDOWN_DELAY_SECONDS;
 }
 
+// A number policy's value, or `unset` while it is not configured.
+std::uint32_t policy_number(const PolicyValues& policies, Policy policy, std::uint32_t unset) {
+  return policies.number(policy).value_or(unset);
+}
+
 }  // namespace
 
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
@@ -53,12 +58,17 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
 Marquell::~Marquell() {
   report_warning_end(WarningEnd::widget_ended);
   countdown_.stop();
-  if (flash_job_) scheduler_.cancel(*flash_job_);
-  if (after_first_paint_) scheduler_.cancel(*after_first_paint_);
+  cancel(flash_job_);
+  cancel(after_first_paint_);
   stop_watching_network();
   root_.set_listener(nullptr);
   tear_down_views();
   frames_.clear();
+}
+
+void Marquell::cancel(std::optional<Scheduler::TimerId>& job) {
+  if (job) scheduler_.cancel(*job);
+  job.reset();
 }
 
 SettingsWindow* Marquell::settings_window() const {
@@ -118,14 +128,14 @@ void Marquell::reloaded(bool record_changed) {
 }
 
 bool Marquell::follow_addresses() {
-  if (policies().number(Policy::show_addresses) != 1u) {
+  if (policy_number(policies(), Policy::show_addresses, 0) != 1) {
     stop_watching_network();
     network_.reset();  // and the library with it
   } else if (!network_) {
     network_ = platform_.open_network_addresses();
     watch_network();
   }
-  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : L"";
+  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : std::wstring();
   if (line == address_line_) return false;
   address_line_ = std::move(line);
   return true;
@@ -137,10 +147,7 @@ void Marquell::watch_network() {
   }
 }
 
-void Marquell::stop_watching_network() {
-  if (network_watch_) scheduler_.cancel(*network_watch_);
-  network_watch_.reset();
-}
+void Marquell::stop_watching_network() { cancel(network_watch_); }
 
 void Marquell::addresses_changed() {
   network_watch_.reset();
@@ -163,7 +170,7 @@ void Marquell::show_address_line() {
 void Marquell::policy_changed() { keeper_.reload_now(); }
 
 void Marquell::follow_shutdown_guard() {
-  shutdown_guard_.set_reason(policies().number(Policy::guard_windows_shutdown) == 1u
+  shutdown_guard_.set_reason(policy_number(policies(), Policy::guard_windows_shutdown, 0) == 1
                                  ? std::optional(windows_shutdown_reason(language_, config()))
                                  : std::nullopt);
 }
@@ -229,14 +236,16 @@ void Marquell::display_changed() {
 }
 
 void Marquell::show_frames() {
-  const std::uint32_t width = policies().number(Policy::frame).value_or(0);
+  const std::uint32_t width = policy_number(policies(), Policy::frame, 0);
   if (width == 0) {
     frames_.clear();
     return;
   }
   const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
-  FrameLook look{static_cast<int>(width), colors.band, colors.text,
-                 to_wide(config().display_name) + L" \u00b7 " + to_wide(config().role)};
+  std::string caption = config().display_name;
+  caption += " \u00b7 ";
+  caption += config().role;
+  FrameLook look{static_cast<int>(width), colors.band, colors.text, to_wide(caption)};
   const auto on = [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) {
     return frame->monitor() == monitor;
   };
@@ -284,7 +293,7 @@ ui::AccessibleFacts Marquell::describe() {
 
 void Marquell::started_again() {
   root_.bring_to_front();
-  if (flash_job_) scheduler_.cancel(*flash_job_);
+  cancel(flash_job_);
   flash_steps_left_ = FLASH_STEPS;
   flash_step();
 }
@@ -314,7 +323,7 @@ void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
   MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
-                          address_line_, policies().number(Policy::show_power_buttons) != 0u};
+                          address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
@@ -338,14 +347,15 @@ void Marquell::build_warning_view(PowerAction action) {
   const ui::RedrawHold hold(root_.hwnd());
   tear_down_views();
   countdown_.stop();
-  const SessionFacts facts = show_warning_view(action, countdown_start(config()));
+  const std::int64_t seconds = countdown_start(config());
+  const SessionFacts facts = show_warning_view(action, seconds);
   position_window();
-  audit_.warning_opened({action, countdown_start(config()), warning_view_->typed_name_entry() != nullptr,
-                         facts.other_users, facts.remote_client});
-  if (warning_view_->typed_name_entry()) {
-    show_count(countdown_start(config()));  // it counts once the name is typed
+  const bool guarded = warning_view_->typed_name_entry() != nullptr;
+  audit_.warning_opened({action, seconds, guarded, facts.other_users, facts.remote_client});
+  if (guarded) {
+    show_count(seconds);  // it counts once the name is typed
   } else {
-    countdown_.start(action, countdown_start(config()));
+    countdown_.start(action, seconds);
   }
 }
 
@@ -360,9 +370,9 @@ void Marquell::typed_name_changed() {
 Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) {
   // Built again for a new scale, the warning keeps what it showed.
   const WarningView* old = warning_view_.get();
-  const std::wstring count = old ? old->count() : L"";
-  const std::wstring failure = old ? old->failure() : L"";
-  const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : L"";
+  const std::wstring count = old ? old->count() : std::wstring();
+  const std::wstring failure = old ? old->failure() : std::wstring();
+  const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : std::wstring();
   // Whether it asks for the name is decided once, as the session stands when the warning opens.
   const SessionFacts facts = old ? SessionFacts{} : session_facts();
   std::vector<std::wstring> notes = old ? old->notes() : warning_notes(facts);
@@ -373,12 +383,12 @@ Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int6
   const ScreenRect work_area = plaque_monitor().work_area;
   WarningViewContent content{to_wide(config().display_name),
                              shown(config().role),
-                             config().purpose == DEFAULT_PURPOSE ? L"" : shown(config().purpose),
+                             config().purpose == DEFAULT_PURPOSE ? std::wstring() : shown(config().purpose),
                              action,
                              accent_,
                              to_wide(countdown_text(language_, widest_count)),
                              std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : L"",
+                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : std::wstring(),
                              static_cast<int>(work_area.bottom - work_area.top)};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { end_warning(WarningEnd::abort_button); },
@@ -476,8 +486,7 @@ void Marquell::power_command_failed(PowerAction action, const PowerFailure& fail
 }
 
 void Marquell::stop_watching_power_command() {
-  if (power_command_watch_) scheduler_.cancel(*power_command_watch_);
-  power_command_watch_.reset();
+  cancel(power_command_watch_);
   power_command_.reset();
 }
 

@@ -8,4 +8,8 @@ std::wstring wide_text(const Language& language, TextId id, std::initializer_lis
   return to_wide(format_text(language, id, arguments));
 }
 
+std::wstring wide_text(const Language& language, TextId id) {
+  return to_wide(language.texts[static_cast<std::size_t>(id)]);
+}
+
 }  // namespace marquell

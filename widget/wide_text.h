@@ -7,6 +7,8 @@
 
 namespace marquell {
 
-std::wstring wide_text(const Language& language, TextId id, std::initializer_list<TextArgument> arguments = {});
+std::wstring wide_text(const Language& language, TextId id, std::initializer_list<TextArgument> arguments);
+// Without arguments: the text as it stands.
+std::wstring wide_text(const Language& language, TextId id);
 
 }  // namespace marquell
