@@ -10,6 +10,11 @@
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 extern "C" FARPROC WINAPI __delayLoadHelper2(PCImgDelayDescr descriptor, FARPROC* slot) {
+  // Only tables of relative addresses are read; an old-style one of absolute addresses is refused.
+  if (!(descriptor->grAttrs & dlattrRva)) {
+    RaiseException(VcppException(ERROR_SEVERITY_ERROR, ERROR_INVALID_PARAMETER), 0, 0, nullptr);
+    return nullptr;
+  }
   const auto* image = reinterpret_cast<const BYTE*>(&__ImageBase);
   auto* module = reinterpret_cast<HMODULE*>(const_cast<BYTE*>(image) + descriptor->rvaHmod);
   const auto* slots = reinterpret_cast<const FARPROC*>(image + descriptor->rvaIAT);

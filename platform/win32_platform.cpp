@@ -523,9 +523,10 @@ std::string SystemPlatform::user_name() const {
                          &domain_size, &use)) {
     return {};
   }
-  std::wstring account(domain, domain_size);
+  // Both come back null-terminated; what the counts hold on success is not documented.
+  std::wstring account(domain);
   account += L'\\';
-  account.append(name, name_size);
+  account += name;
   return to_utf8(account);
 }
 
