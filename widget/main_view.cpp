@@ -42,9 +42,10 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
     shutdown_ = power_button(PowerAction::shutdown, 101);
     restart_ = power_button(PowerAction::restart, 102);
   }
-  // Its text and check state come with set_startup_enabled below.
-  startup_toggle_ = std::make_unique<ui::FlatButton>(parent, 103, std::wstring(), button_font_.get(),
-                                                     colors_.startup_toggle, small_padding, actions.toggle_startup);
+  // Made with its text, so that its window never stands unnamed; the check state comes below.
+  startup_toggle_ = std::make_unique<ui::FlatButton>(parent, 103, startup_label_text(language, content_.startup_enabled),
+                                                     button_font_.get(), colors_.startup_toggle, small_padding,
+                                                     actions.toggle_startup);
   settings_ = std::make_unique<ui::FlatButton>(parent, 104, wide_text(language, TextId::open_settings),
                                                settings_font_.get(), colors_.settings, small_padding,
                                                actions.open_settings);
