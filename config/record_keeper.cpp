@@ -17,9 +17,9 @@ RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& l
 }
 
 RecordKeeper::~RecordKeeper() {
-  cancel(reload_job_);
-  cancel(folder_wait_);
-  cancel(parent_wait_);
+  cancel_pending(scheduler_, reload_job_);
+  cancel_pending(scheduler_, folder_wait_);
+  cancel_pending(scheduler_, parent_wait_);
 }
 
 void RecordKeeper::start() {
@@ -28,7 +28,7 @@ void RecordKeeper::start() {
 }
 
 void RecordKeeper::reload_now() {
-  cancel(reload_job_);
+  cancel_pending(scheduler_, reload_job_);
   reload();
 }
 
@@ -104,8 +104,8 @@ void RecordKeeper::schedule_reload(std::chrono::milliseconds delay) {
 }
 
 void RecordKeeper::watch_folder() {
-  cancel(folder_wait_);
-  cancel(parent_wait_);
+  cancel_pending(scheduler_, folder_wait_);
+  cancel_pending(scheduler_, parent_wait_);
   folder_watch_ = platform_.watch_folder(store_.location().folder, FolderChanges::files);
   parent_watch_ = platform_.watch_folder(store_.location().parent_folder, FolderChanges::folders);
   wait_for_folder();
@@ -137,7 +137,7 @@ void RecordKeeper::wait_for_parent() {
     }
     // The folder may have been moved away, deleted or made again: the watch goes to the one that
     // stands at its path now, if any, and the next reload makes it otherwise.
-    cancel(folder_wait_);
+    cancel_pending(scheduler_, folder_wait_);
     folder_watch_ = platform_.watch_folder(store_.location().folder, FolderChanges::files);
     wait_for_folder();
     folder_changed();
@@ -148,13 +148,8 @@ void RecordKeeper::folder_changed() {
   // The keeper's own writes, and other files in the folder, leave the file as the last reload saw it.
   if (!store_.file_changed_meanwhile()) return;
   if (reload_job_ && reload_due_ <= scheduler_.now() + FOLDER_CHANGE_DELAY) return;
-  cancel(reload_job_);
+  cancel_pending(scheduler_, reload_job_);
   schedule_reload(FOLDER_CHANGE_DELAY);
-}
-
-void RecordKeeper::cancel(std::optional<Scheduler::TimerId>& job) {
-  if (job) scheduler_.cancel(*job);
-  job.reset();
 }
 
 void RecordKeeper::update_record() { record_ = apply_policies(user_record_, policies_); }

@@ -92,8 +92,6 @@ class RecordKeeper {
   void wait_for_folder();
   void wait_for_parent();
   void folder_changed();
-  // Cancels `job` when it is scheduled, and forgets it.
-  void cancel(std::optional<Scheduler::TimerId>& job);
   // The record the widget runs on, from the user's record and the policies over it.
   void update_record();
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "platform/callback.h"
 #include "platform/platform.h"
@@ -26,5 +27,11 @@ class Scheduler {
   virtual void cancel(TimerId timer) = 0;
   virtual Clock::time_point now() const = 0;
 };
+
+// Cancels `timer` when one is pending, and forgets it.
+inline void cancel_pending(Scheduler& scheduler, std::optional<Scheduler::TimerId>& timer) {
+  if (timer) scheduler.cancel(*timer);
+  timer.reset();
+}
 
 }  // namespace marquell

@@ -445,9 +445,14 @@ bool SystemPlatform::high_contrast() const {
          (setting.dwFlags & HCF_HIGHCONTRASTON);
 }
 
-std::string SystemPlatform::executable_path() const {
-  return to_utf8(own_image_path());
+std::wstring own_image_path() {
+  return read_growing([](wchar_t* buffer, DWORD size) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, size);
+    return length == size ? size : length;  // a cut-off path asks for a larger buffer
+  });
 }
+
+std::string SystemPlatform::executable_path() const { return to_utf8(own_image_path()); }
 
 std::string SystemPlatform::system_folder() const {
   return to_utf8(read_growing([](wchar_t* buffer, DWORD size) {

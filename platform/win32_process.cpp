@@ -26,19 +26,6 @@ void write_to(HANDLE handle, std::string_view utf8) {
 
 }  // namespace
 
-std::wstring own_image_path() {
-  std::wstring path(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 std::vector<std::string> command_line_arguments() {
   // The C runtime split the command line before wWinMain, by the rules CommandLineToArgvW follows.
   std::vector<std::string> arguments;

@@ -6,10 +6,10 @@ Countdown::Countdown(Scheduler& scheduler, Callback<void(std::int64_t)> show,
                      Callback<void(PowerAction)> fire)
     : scheduler_(scheduler), show_(std::move(show)), fire_(std::move(fire)) {}
 
-Countdown::~Countdown() { cancel_timer(); }
+Countdown::~Countdown() { cancel_pending(scheduler_, timer_); }
 
 void Countdown::start(PowerAction action, std::int64_t seconds) {
-  cancel_timer();
+  cancel_pending(scheduler_, timer_);
   state_ = State::counting;
   action_ = action;
   seconds_ = seconds;
@@ -20,13 +20,13 @@ void Countdown::start(PowerAction action, std::int64_t seconds) {
 
 void Countdown::fire_now() {
   if (state_ != State::counting) return;
-  cancel_timer();
+  cancel_pending(scheduler_, timer_);
   state_ = State::fired;
   fire_(action_);
 }
 
 void Countdown::stop() {
-  cancel_timer();
+  cancel_pending(scheduler_, timer_);
   state_ = State::idle;
 }
 
@@ -43,11 +43,6 @@ void Countdown::step() {
   const auto due = started_ + steps_ * COUNTDOWN_STEP;
   const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(due - scheduler_.now());
   timer_ = scheduler_.schedule(delay, [this] { step(); });
-}
-
-void Countdown::cancel_timer() {
-  if (timer_) scheduler_.cancel(*timer_);
-  timer_.reset();
 }
 
 }  // namespace marquell

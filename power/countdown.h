@@ -38,7 +38,6 @@ class Countdown {
 
  private:
   void step();
-  void cancel_timer();
 
   Scheduler& scheduler_;
   Callback<void(std::int64_t)> show_;

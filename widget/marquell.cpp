@@ -58,17 +58,12 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
 Marquell::~Marquell() {
   report_warning_end(WarningEnd::widget_ended);
   countdown_.stop();
-  cancel(flash_job_);
-  cancel(after_first_paint_);
+  cancel_pending(scheduler_, flash_job_);
+  cancel_pending(scheduler_, after_first_paint_);
   stop_watching_network();
   root_.set_listener(nullptr);
   tear_down_views();
   frames_.clear();
-}
-
-void Marquell::cancel(std::optional<Scheduler::TimerId>& job) {
-  if (job) scheduler_.cancel(*job);
-  job.reset();
 }
 
 SettingsWindow* Marquell::settings_window() const {
@@ -147,7 +142,7 @@ void Marquell::watch_network() {
   }
 }
 
-void Marquell::stop_watching_network() { cancel(network_watch_); }
+void Marquell::stop_watching_network() { cancel_pending(scheduler_, network_watch_); }
 
 void Marquell::addresses_changed() {
   network_watch_.reset();
@@ -293,7 +288,7 @@ ui::AccessibleFacts Marquell::describe() {
 
 void Marquell::started_again() {
   root_.bring_to_front();
-  cancel(flash_job_);
+  cancel_pending(scheduler_, flash_job_);
   flash_steps_left_ = FLASH_STEPS;
   flash_step();
 }
@@ -486,7 +481,7 @@ void Marquell::power_command_failed(PowerAction action, const PowerFailure& fail
 }
 
 void Marquell::stop_watching_power_command() {
-  cancel(power_command_watch_);
+  cancel_pending(scheduler_, power_command_watch_);
   power_command_.reset();
 }
 

@@ -70,8 +70,6 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void reloaded(bool record_changed) override;
   bool end_session_queried(const EndSessionQuery& query) override;
   void end_session_cancelled() override;
-  // A pending timer or wait cancelled and forgotten; none is ignored.
-  void cancel(std::optional<Scheduler::TimerId>& job);
   // The reason Windows' own shutdown is held with, as the policy and the record say now.
   void follow_shutdown_guard();
   void flash_step();

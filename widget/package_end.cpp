@@ -81,7 +81,7 @@ PackageEndWatch::PackageEndWatch(Scheduler& scheduler, Platform& platform, HWND 
 }
 
 PackageEndWatch::~PackageEndWatch() {
-  if (watch_) scheduler_.cancel(*watch_);
+  cancel_pending(scheduler_, watch_);
 }
 
 PackageEndResult end_every_widget(std::chrono::milliseconds timeout) {

@@ -6,7 +6,7 @@ ShutdownGuard::ShutdownGuard(Platform& platform, Scheduler& scheduler, WindowHan
     : platform_(platform), scheduler_(scheduler), window_(window) {}
 
 ShutdownGuard::~ShutdownGuard() {
-  if (own_command_pass_) scheduler_.cancel(*own_command_pass_);
+  cancel_pending(scheduler_, own_command_pass_);
   if (given_) platform_.set_shutdown_block_reason(window_, std::nullopt);
 }
 
@@ -30,7 +30,7 @@ void ShutdownGuard::session_continues() {
 
 void ShutdownGuard::stand_aside() {
   if (!in_force()) return;  // nothing to stand aside from, and no timer
-  if (own_command_pass_) scheduler_.cancel(*own_command_pass_);
+  cancel_pending(scheduler_, own_command_pass_);
   own_command_pass_ = scheduler_.schedule(OWN_COMMAND_PASS, [this] {
     own_command_pass_.reset();
     end_pass();
@@ -41,8 +41,7 @@ void ShutdownGuard::stand_aside() {
 void ShutdownGuard::own_command_failed() { end_pass(); }
 
 void ShutdownGuard::end_pass() {
-  if (own_command_pass_) scheduler_.cancel(*own_command_pass_);
-  own_command_pass_.reset();
+  cancel_pending(scheduler_, own_command_pass_);
   let_go_ = false;  // whatever the widget let go ahead meanwhile was that command's end
   sync();
 }
