@@ -13,6 +13,7 @@
 #include "desktop/startup_launcher.h"
 #include "platform/win32_event_log.h"
 #include "platform/win32_process.h"
+#include "platform/win32_text.h"
 #include "widget/marquell.h"
 #include "widget/package_end.h"
 #include "widget/single_instance.h"
@@ -52,7 +53,6 @@ int exit_code(marquell::PackageEndResult result) {
     case marquell::PackageEndResult::none_running:
       return marquell::EXIT_NOT_RUNNING;
     case marquell::PackageEndResult::still_running:
-    case marquell::PackageEndResult::not_allowed:
       break;
   }
   return marquell::EXIT_FAILED;
@@ -107,7 +107,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::remove_launcher:
       return remove_launcher(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::end_all:
-      return exit_code(end_every_widget(PACKAGE_END_WAIT));
+      return exit_code(end_every_widget(
+          platform, command_line.program.empty() ? own_image_path() : to_wide(command_line.program),
+          PACKAGE_END_WAIT));
     case Command::resume_all:
       return resume_every_widget(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::resume:

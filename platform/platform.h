@@ -23,7 +23,8 @@ std::string join_path(std::string_view folder, std::string_view name);
 // The command line that starts `program` (a full path, quoted) with `arguments`.
 std::string quoted_command_line(std::string_view program, std::string_view arguments);
 
-enum class RegistryHive { local_machine, current_user };
+// `users` is HKEY_USERS, whose keys begin with a user's SID.
+enum class RegistryHive { local_machine, current_user, users };
 enum class RegistryLifetime { kept, until_sign_out };
 enum class RegistryType { text, dword, binary };  // REG_SZ, REG_DWORD, REG_BINARY
 using RegistryBytes = std::vector<std::uint8_t>;

@@ -225,7 +225,15 @@ bool registry_answer(const Platform& platform, LSTATUS status, HKEY root, const 
 }
 
 HKEY registry_root(RegistryHive hive) {
-  return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  switch (hive) {
+    case RegistryHive::local_machine:
+      return HKEY_LOCAL_MACHINE;
+    case RegistryHive::users:
+      return HKEY_USERS;
+    case RegistryHive::current_user:
+      break;
+  }
+  return HKEY_CURRENT_USER;
 }
 
 // The data of a value of the type `flags` asks for.
