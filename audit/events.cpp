@@ -43,6 +43,16 @@ std::string_view text_or_empty(const std::optional<std::string>& text) { return 
 
 }  // namespace
 
+std::string insertion_string(std::string_view text) {
+  std::string safe;
+  safe.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    safe += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') safe += "\u2060";
+  }
+  return safe;
+}
+
 void AuditLog::report(EventId id, EventType type, std::initializer_list<std::string_view> strings) {
   if (!origin_) {
     std::vector<std::string>& origin = origin_.emplace();
@@ -50,8 +60,9 @@ void AuditLog::report(EventId id, EventType type, std::initializer_list<std::str
     origin.push_back(platform_.user_name());
     origin.push_back(std::to_string(platform_.session_id()));
   }
-  Event event{id, type, *origin_};
-  for (const std::string_view text : strings) event.strings.emplace_back(text);
+  Event event{id, type, {}};
+  for (const std::string& text : *origin_) event.strings.push_back(insertion_string(text));
+  for (const std::string_view text : strings) event.strings.push_back(insertion_string(text));
   sink_.report(event);
 }
 

@@ -37,6 +37,11 @@ enum class EventId : std::uint16_t {
 
 enum class EventType { information, warning, error };
 
+// `text` as an inserted string that Event Viewer shows as it stands: it reads "%%" and a number in
+// the formatted message as a reference to a parameter message, so a word joiner (U+2060) parts
+// every two percent signs.
+std::string insertion_string(std::string_view text);
+
 struct Event {
   EventId id;
   EventType type;
