@@ -430,6 +430,8 @@ void Marquell::abort_action() { end_warning(WarningEnd::escape_key); }
 
 void Marquell::end_warning(WarningEnd how) {
   const ui::RedrawHold hold(root_.hwnd());
+  // Back at the plaque after the command started: its shutdown did not come, or is not wanted now.
+  if (countdown_.state() == Countdown::State::fired) shutdown_guard_.own_command_over();
   report_warning_end(how);
   countdown_.stop();
   build_main_view();
@@ -470,7 +472,7 @@ void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
 }
 
 void Marquell::power_command_failed(PowerAction action, const PowerFailure& failure) {
-  shutdown_guard_.own_command_failed();
+  shutdown_guard_.own_command_over();
   const std::optional<std::string> text = platform_.error_text(failure.code);
   if (failure.exited) {
     audit_.command_failed(action, failure.code, text);

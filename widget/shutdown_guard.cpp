@@ -38,7 +38,7 @@ void ShutdownGuard::stand_aside() {
   sync();
 }
 
-void ShutdownGuard::own_command_failed() { end_pass(); }
+void ShutdownGuard::own_command_over() { end_pass(); }
 
 void ShutdownGuard::end_pass() {
   own_command_ = false;

@@ -30,10 +30,10 @@ class ShutdownGuard {
   void session_continues();
   // Just before the widget starts its own confirmed shutdown or restart: while the guard is in
   // force, the reason goes, and the end of the session goes ahead until Windows says the session
-  // goes on or the command did not go through.
+  // goes on, the command did not go through, or the user leaves its warning.
   void stand_aside();
-  // The widget's own command did not go through: the guard is back at once.
-  void own_command_failed();
+  // The widget's own command did not go through, or the user left its warning: the guard is back.
+  void own_command_over();
 
  private:
   // The guard back in full.

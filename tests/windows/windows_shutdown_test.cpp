@@ -212,6 +212,16 @@ TEST_F(WindowsShutdownTest, TheShutdownThatFollowsTheWidgetsOwnConfirmedCommandG
     let_the_blink_end();
   }
 
+  // Windows never asked (a program asked before the widget refused) and the user left the warning.
+  press_power_button(PowerAction::restart);
+  click(widget->warning_view()->confirm_button());
+  end_command(0);
+  EXPECT_EQ(platform.block_reason(), std::nullopt);
+  widget->abort_action();
+  EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer)");
+  EXPECT_FALSE(ask(0));
+  let_the_blink_end();
+
   // The command's shutdown cancelled (another program refused it): the guard is back at once.
   press_power_button(PowerAction::shutdown);
   click(widget->warning_view()->confirm_button());
