@@ -9,6 +9,7 @@
 #include "app/status.h"
 #include "config/json.h"
 #include "config/config_store.h"
+#include "config/policy.h"
 #include "desktop/package_steps.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_event_log.h"
@@ -35,6 +36,11 @@ int run_widget(marquell::Platform& platform, const marquell::Language& language)
     }
   }
   marquell::take_ended_by_package(platform);  // a widget that runs waits for nothing
+  // Asked before the user's programs from before any window exists; the guard follows the policy
+  // from then on.
+  if (marquell::read_policies(platform).number(marquell::Policy::guard_windows_shutdown) == 1u) {
+    platform.ask_first_at_shutdown(true);
+  }
   platform.create_folders(marquell::locate_config(platform).folder);
   marquell::ui::WaitList waits;
   const auto root = marquell::ui::make_window<marquell::RootWindow>();

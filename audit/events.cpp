@@ -29,6 +29,20 @@ std::string_view end_name(WarningEnd how) {
   return "";
 }
 
+std::string_view absence_name(SessionAbsence why) {
+  switch (why) {
+    case SessionAbsence::disconnected:
+      return "disconnected";
+    case SessionAbsence::locked:
+      return "locked";
+    case SessionAbsence::no_user:
+      return "no user";
+    case SessionAbsence::none:
+      break;
+  }
+  return "";
+}
+
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) {
@@ -98,6 +112,10 @@ void AuditLog::command_failure(EventId id, PowerAction action, std::uint32_t cod
 }
 
 void AuditLog::windows_shutdown_refused() { report(EventId::windows_shutdown_refused, EventType::warning, {}); }
+
+void AuditLog::windows_shutdown_let_through(SessionAbsence why) {
+  report(EventId::windows_shutdown_let_through, EventType::warning, {absence_name(why)});
+}
 
 void AuditLog::settings_file_refused(std::string_view path, std::string_view copy) {
   report(EventId::settings_file_refused, EventType::warning, {path, copy});

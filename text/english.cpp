@@ -27,6 +27,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::exit_status, "exit status {code}"},
     {TextId::error_code, "error {code}"},
     {TextId::other_users, "{count} other user is signed in: {names}|{count} other users are signed in: {names}"},
+    {TextId::others_closed_unasked, "Their programs and yours will close without asking."},
     {TextId::more_users, "{names} and {count} more"},
     {TextId::list_separator, ", "},
     {TextId::remote_session, "You are connected remotely."},
