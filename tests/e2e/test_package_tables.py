@@ -206,7 +206,10 @@ class PackageTables(unittest.TestCase):
         # "CustomAction Table": an exe run from an installed file names its File row (18), one run
         # from the Binary table its Binary row (2).
         files = {row["File"] for row in table("File")}
-        binaries = {row["Name"] for row in table("Binary")}
+        # Each row of the Binary table is a stream "Binary.<name>" (exporting the table would write
+        # the streams out as files).
+        streams = subprocess.run(["msiinfo", "streams", MSI], check=True, capture_output=True, text=True).stdout
+        binaries = {name[len("Binary."):] for name in streams.split() if name.startswith("Binary.")}
         for name, row in self.actions.items():
             sources = {18: files, 2: binaries}[int(row["Type"]) & 0x3F]
             self.assertIn(row["Source"], sources, name)
