@@ -21,4 +21,20 @@ FrameLayout layout_frame(int dpi, Extent monitor, int width, Extent text) {
   return layout;
 }
 
+Box frame_piece(const FrameLayout& layout, FrameEdge edge) {
+  const Box& top = layout.bands[0];
+  const Box& bottom = layout.bands[1];
+  switch (edge) {
+    case FrameEdge::top:
+      return {top.left, top.top, top.right, std::max(top.bottom, layout.tab.bottom)};
+    case FrameEdge::bottom:
+      return bottom;
+    case FrameEdge::left:
+      return {layout.bands[2].left, top.bottom, layout.bands[2].right, bottom.top};
+    case FrameEdge::right:
+      break;
+  }
+  return {layout.bands[3].left, top.bottom, layout.bands[3].right, bottom.top};
+}
+
 }  // namespace marquell

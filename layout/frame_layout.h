@@ -21,4 +21,13 @@ struct FrameLayout {
 // text too wide for the monitor is given the width there is.
 FrameLayout layout_frame(int dpi, Extent monitor, int width, Extent text);
 
+// The frame is drawn by one window per edge, each no larger than what it shows, so that no window
+// holds a surface of the whole monitor: the top one holds the top band and the tab hanging from it,
+// the side ones the bands between the top and the bottom.
+enum class FrameEdge { top, bottom, left, right };
+inline constexpr FrameEdge FRAME_EDGES[] = {FrameEdge::top, FrameEdge::bottom, FrameEdge::left, FrameEdge::right};
+
+// The part of the monitor that the window of `edge` covers, relative to the monitor's top-left.
+Box frame_piece(const FrameLayout& layout, FrameEdge edge);
+
 }  // namespace marquell

@@ -241,18 +241,21 @@ void Marquell::show_frames() {
   caption += " \u00b7 ";
   caption += config().role;
   FrameLook look{static_cast<int>(width), colors.band, colors.text, to_wide(caption)};
-  const auto on = [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) {
-    return frame->monitor() == monitor;
-  };
-  const bool same_monitors =
-      frames_.size() == monitors_.size() && std::equal(frames_.begin(), frames_.end(), monitors_.begin(), on);
+  // The windows of each monitor's edges, in the monitors' order.
+  constexpr std::size_t EDGES = std::size(FRAME_EDGES);
+  bool same_monitors = frames_.size() == monitors_.size() * EDGES;
+  for (std::size_t i = 0; same_monitors && i < frames_.size(); ++i) {
+    same_monitors = frames_[i]->monitor() == monitors_[i / EDGES];
+  }
   if (same_monitors) {
     for (const auto& frame : frames_) frame->set_look(look);
     return;
   }
   frames_.clear();
   for (const Monitor& monitor : monitors_) {
-    if (auto frame = ui::make_window<FrameWindow>(monitor, look)) frames_.push_back(std::move(frame));
+    for (const FrameEdge edge : FRAME_EDGES) {
+      if (auto frame = ui::make_window<FrameWindow>(monitor, edge, look)) frames_.push_back(std::move(frame));
+    }
   }
 }
 

@@ -43,5 +43,22 @@ TEST(FrameLayout, ScalesWithTheMonitorAndKeepsItsTabOnIt) {
   }
 }
 
+TEST(FrameLayout, OneWindowPerEdgeCoversEveryBandAndTheTabAndLittleMore) {
+  for (const int width : {1, 4, 16}) {
+    const FrameLayout frame = layout_frame(96, {1920, 1080}, width, {120, 15});
+    EXPECT_EQ(frame_piece(frame, FrameEdge::top), (Box{0, 0, 1920, frame.tab.bottom})) << width;
+    EXPECT_EQ(frame_piece(frame, FrameEdge::bottom), frame.bands[1]) << width;
+    EXPECT_EQ(frame_piece(frame, FrameEdge::left), (Box{0, width, width, 1080 - width})) << width;
+    EXPECT_EQ(frame_piece(frame, FrameEdge::right), (Box{1920 - width, width, 1920, 1080 - width})) << width;
+    // At 32 bits a pixel, the four surfaces of a 1080p monitor stay well under a megabyte.
+    long pixels = 0;
+    for (const FrameEdge edge : FRAME_EDGES) {
+      const Box piece = frame_piece(frame, edge);
+      pixels += static_cast<long>(piece.width()) * piece.height();
+    }
+    EXPECT_LT(pixels * 4, 1'000'000) << width;
+  }
+}
+
 }  // namespace
 }  // namespace marquell

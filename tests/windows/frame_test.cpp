@@ -5,8 +5,9 @@ namespace {
 
 class FrameTest : public MarquellTest {
  protected:
+  // The window of the top edge, which names the machine, on the test display's one monitor.
   const FrameWindow& only_frame() const {
-    EXPECT_EQ(widget->frames().size(), 1u);  // the test display has one monitor
+    EXPECT_EQ(widget->frames().size(), std::size(FRAME_EDGES));
     return *widget->frames().front();
   }
 };
@@ -15,32 +16,48 @@ TEST_F(FrameTest, ThePolicyPutsAFrameOnEveryMonitorThatTakesNothing) {
   platform.set_policy(RegistryHive::local_machine, "Frame", std::uint32_t{4});
   start();
   const FrameWindow& frame = only_frame();
-  RECT bounds{};
-  GetWindowRect(frame.hwnd(), &bounds);
-  EXPECT_EQ(bounds.left, 0);
-  EXPECT_EQ(bounds.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(frame.edge(), FrameEdge::top);
   EXPECT_EQ(frame.look(), (FrameLook{4, RGB(0x00, 0xff, 0xff), RGB(0x10, 0x13, 0x17), L"WS-01 \u00b7 Computer"}));
 
-  // Above other windows, never active, clicked through, not in Alt+Tab or the taskbar.
-  const LONG_PTR ex_style = GetWindowLongPtrW(frame.hwnd(), GWL_EXSTYLE);
-  for (const LONG_PTR flag : std::initializer_list<LONG_PTR>{WS_EX_TOPMOST, WS_EX_TOOLWINDOW, WS_EX_NOACTIVATE,
-                                                            WS_EX_TRANSPARENT, WS_EX_LAYERED}) {
-    EXPECT_TRUE(ex_style & flag) << std::hex << flag;
+  // One window per edge, each no larger than its band (the top one's with the tab), together
+  // along every edge of the monitor and nowhere in its middle.
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  const HRGN covered = CreateRectRgn(0, 0, 0, 0);
+  long pixels = 0;
+  for (const auto& piece : widget->frames()) {
+    RECT bounds{};
+    GetWindowRect(piece->hwnd(), &bounds);
+    pixels += static_cast<long>(bounds.right - bounds.left) * (bounds.bottom - bounds.top);
+    const HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(piece->hwnd(), shape) == ERROR) SetRectRgn(shape, 0, 0, bounds.right - bounds.left,
+                                                                 bounds.bottom - bounds.top);
+    OffsetRgn(shape, bounds.left, bounds.top);
+    CombineRgn(covered, covered, shape, RGN_OR);
+    DeleteObject(shape);
   }
-  EXPECT_FALSE(ex_style & WS_EX_APPWINDOW);
-  EXPECT_FALSE(GetWindow(frame.hwnd(), GW_OWNER));
-  EXPECT_EQ(SendMessageW(frame.hwnd(), WM_NCHITTEST, 0, MAKELPARAM(2, 300)), HTTRANSPARENT);
-  EXPECT_EQ(SendMessageW(frame.hwnd(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame.hwnd()), 0), MA_NOACTIVATE);
-  EXPECT_NE(GetForegroundWindow(), frame.hwnd());
-  EXPECT_FALSE(IsWindowEnabled(frame.hwnd()) && GetFocus() == frame.hwnd());
-  // Only the bands and the tab belong to the window: the monitor's middle is not its own.
-  RECT shape{};
-  ASSERT_NE(GetWindowRgnBox(frame.hwnd(), &shape), ERROR);
-  const HRGN region = CreateRectRgn(0, 0, 0, 0);
-  GetWindowRgn(frame.hwnd(), region);
-  EXPECT_TRUE(PtInRegion(region, 1, 500));
-  EXPECT_FALSE(PtInRegion(region, 500, 500));
-  DeleteObject(region);
+  for (const POINT point : {POINT{1, height / 2}, POINT{width - 2, height / 2}, POINT{width / 2, 1},
+                            POINT{width / 2, height - 2}, POINT{1, 1}, POINT{width - 1, height - 1}}) {
+    EXPECT_TRUE(PtInRegion(covered, point.x, point.y)) << point.x << ", " << point.y;
+  }
+  EXPECT_FALSE(PtInRegion(covered, width / 2, height / 2));
+  EXPECT_FALSE(PtInRegion(covered, 10, 40));  // beside the tab, below the top band
+  DeleteObject(covered);
+  EXPECT_LT(pixels * 4, 1'000'000);  // the surfaces at 32 bits a pixel
+
+  // Above other windows, never active, clicked through, not in Alt+Tab or the taskbar.
+  for (const auto& piece : widget->frames()) {
+    const LONG_PTR ex_style = GetWindowLongPtrW(piece->hwnd(), GWL_EXSTYLE);
+    for (const LONG_PTR flag : std::initializer_list<LONG_PTR>{WS_EX_TOPMOST, WS_EX_TOOLWINDOW, WS_EX_NOACTIVATE,
+                                                              WS_EX_TRANSPARENT, WS_EX_LAYERED}) {
+      EXPECT_TRUE(ex_style & flag) << std::hex << flag;
+    }
+    EXPECT_FALSE(ex_style & WS_EX_APPWINDOW);
+    EXPECT_FALSE(GetWindow(piece->hwnd(), GW_OWNER));
+    EXPECT_EQ(SendMessageW(piece->hwnd(), WM_NCHITTEST, 0, MAKELPARAM(2, 2)), HTTRANSPARENT);
+    EXPECT_EQ(SendMessageW(piece->hwnd(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(piece->hwnd()), 0),
+              MA_NOACTIVATE);
+    EXPECT_NE(GetForegroundWindow(), piece->hwnd());
+  }
 }
 
 TEST_F(FrameTest, FollowsTheRecordTheAccentHighContrastAndThePolicy) {
@@ -52,6 +69,7 @@ TEST_F(FrameTest, FollowsTheRecordTheAccentHighContrastAndThePolicy) {
   edit_config("accent", "blue");
   clock.advance(10s);
   ASSERT_EQ(&only_frame(), frame);  // the same window, painted anew
+  for (const auto& piece : widget->frames()) EXPECT_EQ(piece->look(), frame->look());
   EXPECT_EQ(frame->look(), (FrameLook{16, RGB(0x3b, 0x82, 0xf6), RGB(0xff, 0xff, 0xff), L"WS-01 \u00b7 Build server"}));
 
   platform.high_contrast_on = true;
@@ -62,7 +80,7 @@ TEST_F(FrameTest, FollowsTheRecordTheAccentHighContrastAndThePolicy) {
 
   // A display change keeps it on every monitor; the policy's end takes it away.
   change_the_display(root);
-  EXPECT_EQ(widget->frames().size(), 1u);
+  EXPECT_EQ(widget->frames().size(), std::size(FRAME_EDGES));
   platform.remove_policy(RegistryHive::local_machine, "Frame");
   clock.advance(10s);
   EXPECT_TRUE(widget->frames().empty());
