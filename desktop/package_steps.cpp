@@ -55,7 +55,10 @@ bool take_ended_by_package(Platform& platform) {
                                                   RegistryType::dword);
   const auto* number = value ? std::get_if<std::uint32_t>(&*value) : nullptr;
   const bool ended = number && *number == 1;
-  platform.delete_registry_value(RegistryHive::current_user, ENDED_BY_PACKAGE_KEY, name);
+  // Nearly every start finds nothing, and then writes nothing.
+  if (value || platform.registry_value_type(RegistryHive::current_user, ENDED_BY_PACKAGE_KEY, name)) {
+    platform.delete_registry_value(RegistryHive::current_user, ENDED_BY_PACKAGE_KEY, name);
+  }
   return ended;
 }
 

@@ -112,6 +112,16 @@ bool retire_script_launcher(Platform& platform, bool start_with_windows) {
   return platform.delete_file(script) && !platform.file_exists(script);
 }
 
+bool retire_script_launcher_once(Platform& platform, bool start_with_windows) {
+  const auto done = platform.read_registry_value(RegistryHive::current_user, APP_KEY, SCRIPT_LAUNCHER_RETIRED_VALUE,
+                                                 RegistryType::dword);
+  if (done && std::get<std::uint32_t>(*done) == 1) return true;
+  if (!retire_script_launcher(platform, start_with_windows)) return false;
+  platform.write_registry_value(RegistryHive::current_user, APP_KEY, SCRIPT_LAUNCHER_RETIRED_VALUE, 1u,
+                                RegistryLifetime::kept);
+  return true;
+}
+
 bool apply_recorded_start_at_first_logon(Platform& platform) {
   ConfigStore store(platform);
   const bool start = store.load_config().config.start_with_windows;

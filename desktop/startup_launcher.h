@@ -56,6 +56,13 @@ bool is_startup_enabled(const Platform& platform);
 // when our script stays or the Run value could not be written.
 bool retire_script_launcher(Platform& platform, bool start_with_windows);
 
+// Under HKCU\Software\Tavrolen\Marquell, 1 once the widget found no older script left (or retired
+// it): the look, which loads the shell's libraries, is made once per user, not at every start.
+inline constexpr std::string_view APP_KEY = "Software\\Tavrolen\\Marquell";
+inline constexpr std::string_view SCRIPT_LAUNCHER_RETIRED_VALUE = "ScriptLauncherRetired";
+// retire_script_launcher the first time for this user, and remembered once it succeeded.
+bool retire_script_launcher_once(Platform& platform, bool start_with_windows);
+
 // What Active Setup runs once per user at logon, before the shell runs the Run key: puts the Run
 // value in place when the user's record has the start on (a new user's record does), so the
 // widget starts at this logon and the next; a record with the start off changes nothing. Starts no

@@ -34,7 +34,6 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
       keeper_(platform, scheduler, *this, audit_), shutdown_guard_(platform, root.hwnd()),
       countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
                  [this](PowerAction action) { run_power_command(action); }) {
-  follow_shutdown_guard();
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
   follow_addresses();
@@ -49,8 +48,12 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   // What does not change the picture waits until the event loop has had it shown (a timer's
   // message comes when the queue is empty, at least 10 ms on): the leftover files, and the first
   // reload with its folder watches and the look for an older version's launcher script.
+  // The environment frame and the reason given to Windows come then too.
   after_first_paint_ = scheduler_.schedule(std::chrono::milliseconds(0), [this] {
     after_first_paint_.reset();
+    first_paint_done_ = true;
+    show_frames();
+    follow_shutdown_guard();
     keeper_.start();
   });
 }
@@ -118,7 +121,7 @@ void Marquell::reloaded(bool record_changed) {
   }
   if (keeper_.file_read() && !script_launcher_checked_) {
     script_launcher_checked_ = true;
-    retire_script_launcher(platform_, config().start_with_windows);
+    retire_script_launcher_once(platform_, config().start_with_windows);
   }
 }
 
@@ -129,7 +132,13 @@ bool Marquell::follow_addresses() {
   } else if (!network_) {
     network_ = platform_.open_network_addresses();
     watch_network();
+  } else if (network_watch_) {
+    return false;  // the addresses stand until Windows signals a change
   }
+  return read_addresses();
+}
+
+bool Marquell::read_addresses() {
   std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : std::wstring();
   if (line == address_line_) return false;
   address_line_ = std::move(line);
@@ -148,7 +157,7 @@ void Marquell::addresses_changed() {
   network_watch_.reset();
   network_->watch_again();
   watch_network();
-  if (follow_addresses()) show_address_line();
+  if (read_addresses()) show_address_line();
 }
 
 void Marquell::show_address_line() {
@@ -231,6 +240,7 @@ void Marquell::display_changed() {
 }
 
 void Marquell::show_frames() {
+  if (!first_paint_done_) return;  // the plaque's first picture comes first
   const std::uint32_t width = policy_number(policies(), Policy::frame, 0);
   if (width == 0) {
     frames_.clear();

@@ -75,9 +75,11 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void flash_step();
   // The frame as the policy, the monitors, the accent and the record say now.
   void show_frames();
-  // Opens or lets go of the machine's addresses as the policy says and reads them: whether the
-  // line changed.
+  // Opens or lets go of the machine's addresses as the policy says; reads them when it opens them,
+  // and at a reload only where Windows gives no signal of their change: whether the line changed.
   bool follow_addresses();
+  // The addresses as Windows has them now; whether the line changed.
+  bool read_addresses();
   void watch_network();
   void stop_watching_network();
   void addresses_changed();
@@ -157,6 +159,8 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   // Whether this process has looked for an older version's launcher script: once, at the first
   // reload that reads the file (the shell's known folder costs loading shell32).
   bool script_launcher_checked_ = false;
+  // Until the plaque's first picture has been shown, nothing else is drawn or given to Windows.
+  bool first_paint_done_ = false;
 };
 
 }  // namespace marquell

@@ -263,6 +263,23 @@ TEST_F(StartupLauncherTest, RetiringWithoutAFolderOrAScriptChangesNothing) {
   EXPECT_EQ(run_value(), std::nullopt);
 }
 
+TEST_F(StartupLauncherTest, TheWidgetLooksForAnOlderScriptOncePerUserUntilTheLookSucceeds) {
+  testing::write_whole_file(script(), old_script(EXE));
+  platform.refuse_registry_writes = true;
+  EXPECT_FALSE(retire_script_launcher_once(platform, true));  // not remembered: the next start looks again
+  platform.refuse_registry_writes = false;
+  EXPECT_TRUE(retire_script_launcher_once(platform, true));
+  EXPECT_FALSE(platform.file_exists(script()));
+  EXPECT_EQ(platform.registry_value(RegistryHive::current_user, APP_KEY, SCRIPT_LAUNCHER_RETIRED_VALUE),
+            RegistryValue(1u));
+  // Remembered: a script that turns up later is no longer looked for, nor is the folder asked.
+  testing::write_whole_file(script(), old_script(EXE));
+  platform.startup = std::nullopt;
+  EXPECT_TRUE(retire_script_launcher_once(platform, true));
+  platform.startup = scratch.path("Startup");
+  EXPECT_TRUE(platform.file_exists(script()));
+}
+
 TEST_F(StartupLauncherTest, AScriptWhoseReplacementCannotBeWrittenStays) {
   testing::write_whole_file(script(), old_script(EXE));
   platform.refuse_registry_writes = true;

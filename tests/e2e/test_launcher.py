@@ -64,6 +64,8 @@ class OlderScript(unittest.TestCase):
         scripts = []
 
         def put_old_script(session):
+            # A user whose widget never looked: the look is made once per user.
+            session.wine("reg", "delete", r"HKCU\Software\Tavrolen\Marquell", "/v", "ScriptLauncherRetired", "/f")
             scripts.append(os.path.join(session.startup_folder, SCRIPT_LAUNCHER))
             with open(scripts[0], "wb") as file:
                 file.write(old_script(f"C:\\{PROFILE}\\\u00c4lter\\marquell.exe"))

@@ -214,6 +214,9 @@ class TestPlatform : public SystemPlatform {
   struct Network {
     std::vector<std::string> addresses;
     int opened = 0, open = 0, watches = 0;
+    mutable int reads = 0;
+    // A system that signals no change of its addresses.
+    bool signals_changes = true;
   };
   std::shared_ptr<Network> network = std::make_shared<Network>();
   std::unique_ptr<NetworkAddresses> open_network_addresses() override {
@@ -226,8 +229,11 @@ class TestPlatform : public SystemPlatform {
    public:
     explicit FakeAddresses(std::shared_ptr<Network> network) : network_(std::move(network)) { ++network_->open; }
     ~FakeAddresses() override { --network_->open; }
-    std::vector<std::string> ipv4_addresses() const override { return network_->addresses; }
-    WaitHandle change_handle() const override { return network_.get(); }
+    std::vector<std::string> ipv4_addresses() const override {
+      ++network_->reads;
+      return network_->addresses;
+    }
+    WaitHandle change_handle() const override { return network_->signals_changes ? network_.get() : nullptr; }
     void watch_again() override { ++network_->watches; }
 
    private:

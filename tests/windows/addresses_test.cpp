@@ -37,6 +37,17 @@ TEST_F(AddressesTest, WithoutTheNewPolicyValuesEverythingIsAsBefore) {
   EXPECT_EQ(platform.network->opened, 0);
 }
 
+TEST_F(AddressesTest, WhereWindowsSignalsNoChangeEachReloadReadsTheAddresses) {
+  show_addresses();
+  platform.network->signals_changes = false;
+  platform.network->addresses = {"10.0.2.15"};
+  Marquell& marquell = start();
+  EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.15");
+  platform.network->addresses = {"10.0.2.16"};
+  clock.advance(10s);
+  EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.16");
+}
+
 TEST_F(AddressesTest, ThePlaqueShowsTheAddressesUnderTheRoleAndFollowsEveryChangeAtOnce) {
   show_addresses();
   platform.network->addresses = {"127.0.0.1", "10.0.2.15"};
@@ -53,9 +64,13 @@ TEST_F(AddressesTest, ThePlaqueShowsTheAddressesUnderTheRoleAndFollowsEveryChang
   change_addresses({});
   EXPECT_EQ(marquell.main_view()->content().addresses, L"No network");
 
-  // A change the system did not announce shows at the next reload.
+  // Between the changes Windows announces, a reload asks for nothing.
+  const int reads = platform.network->reads;
   platform.network->addresses = {"10.0.2.16"};
-  clock.advance(10s);
+  clock.advance(30s);
+  EXPECT_EQ(platform.network->reads, reads);
+  EXPECT_EQ(marquell.main_view()->content().addresses, L"No network");
+  change_addresses({"10.0.2.16"});
   EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.16");
 
   // On the warning, a note that follows too.
