@@ -239,7 +239,7 @@ void Marquell::show_frames() {
   const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
   std::string caption = config().display_name;
   caption += " \u00b7 ";
-  caption += config().role;
+  caption += text_for_display(config().role);
   FrameLook look{static_cast<int>(width), colors.band, colors.text, to_wide(caption)};
   const auto on = [](const std::unique_ptr<FrameWindow>& frame, const Monitor& monitor) {
     return frame->monitor() == monitor;
