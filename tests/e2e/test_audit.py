@@ -181,6 +181,20 @@ class Status(unittest.TestCase):
             self.assertEqual(json.loads(out)["settings_file"]["state"], "held")
             self.assertEqual(session.config_state(), before)
 
+    def test_status_shows_controls_and_direction_marks_escaped(self):
+        # A right-to-left override, a C1 control (CSI, which a terminal reads as ESC [), an isolate, a
+        # right-to-left mark and a C0 escape: each would act on the terminal or on the text after it.
+        role = "Build \u202eserver\u009b2J \u2067x\u200f\u001by"
+        with Session(config=record_with(role=role), start_widget=False) as session:
+            code, out = session.run_exe("--status")
+            self.assertEqual(code, 0, out)
+            self.assertIn('  role: "Build \\u202eserver\\u009b2J \\u2067x\\u200f\\u001by" (from the file)\r\n', out)
+            self.assertTrue(all(c.isprintable() or c in "\r\n" for c in out), ascii(out))
+            code, out = session.run_exe("--status", "--json")
+            self.assertEqual(code, 0, out)
+            self.assertTrue(out.isascii())
+            self.assertEqual(json.loads(out)["record"]["role"]["value"], role)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
