@@ -6,6 +6,7 @@ goes to the seh channel."""
 import json
 import os
 import re
+import socket
 import stat
 import time
 import unittest
@@ -78,9 +79,10 @@ class Events(unittest.TestCase):
         return found
 
     def check_origin(self, events):
-        """Every event names the machine, the user and the session first, and the same ones."""
+        """Every event names the machine (as Windows names it, not by the COMPUTERNAME the test sets),
+        the user and the session first, and the same ones."""
         origin = events[0][2][:3]
-        self.assertEqual(origin[0], "WS-01")
+        self.assertEqual(origin[0], socket.gethostname().split(".")[0].upper())
         self.assertIn("\\", origin[1])
         self.assertRegex(origin[2], r"^\d+$")
         for event in events:
