@@ -9,10 +9,12 @@
 #include "app/status.h"
 #include "config/json.h"
 #include "config/config_store.h"
+#include "config/policy.h"
 #include "desktop/package_steps.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_event_log.h"
 #include "platform/win32_process.h"
+#include "platform/win32_text.h"
 #include "widget/marquell.h"
 #include "widget/package_end.h"
 #include "widget/single_instance.h"
@@ -34,6 +36,11 @@ int run_widget(marquell::Platform& platform, const marquell::Language& language)
     }
   }
   marquell::take_ended_by_package(platform);  // a widget that runs waits for nothing
+  // Asked before the user's programs from before any window exists; the guard follows the policy
+  // from then on.
+  if (marquell::read_policies(platform).number(marquell::Policy::guard_windows_shutdown) == 1u) {
+    platform.ask_first_at_shutdown(true);
+  }
   platform.create_folders(marquell::locate_config(platform).folder);
   marquell::ui::WaitList waits;
   const auto root = marquell::ui::make_window<marquell::RootWindow>();
@@ -52,7 +59,6 @@ int exit_code(marquell::PackageEndResult result) {
     case marquell::PackageEndResult::none_running:
       return marquell::EXIT_NOT_RUNNING;
     case marquell::PackageEndResult::still_running:
-    case marquell::PackageEndResult::not_allowed:
       break;
   }
   return marquell::EXIT_FAILED;
@@ -107,7 +113,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::remove_launcher:
       return remove_launcher(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::end_all:
-      return exit_code(end_every_widget(PACKAGE_END_WAIT));
+      return exit_code(end_every_widget(
+          platform, command_line.program.empty() ? own_image_path() : to_wide(command_line.program),
+          PACKAGE_END_WAIT));
     case Command::resume_all:
       return resume_every_widget(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::resume:

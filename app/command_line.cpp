@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -39,18 +40,30 @@ std::string lines(const std::string& text) {
   return joined;
 }
 
+// A full path (from a drive or a share) whose file name is the program's, in any case.
+bool names_program_file(std::string_view path) {
+  const std::size_t name_at = path.find_last_of("\\/") + 1;
+  if (name_at == 0 || path.size() - name_at != PROGRAM_FILE_NAME.size()) return false;
+  if (!(path.starts_with("\\\\") || (path.size() > 2 && path[1] == ':' && path[2] == '\\'))) return false;
+  return std::equal(PROGRAM_FILE_NAME.begin(), PROGRAM_FILE_NAME.end(), path.begin() + name_at,
+                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
   for (const auto& [name, command] : OPTIONS) {
     if (arguments[0] != name) continue;
-    if (arguments.size() == 1) return {command, {}, false};
-    if (command == Command::status && arguments.size() == 2 && arguments[1] == JSON_OPTION) return {command, {}, true};
+    if (arguments.size() == 1) return {command, {}, false, {}};
+    if (command == Command::status && arguments.size() == 2 && arguments[1] == JSON_OPTION) return {command, {}, true, {}};
+    if (command == Command::end_all && arguments.size() == 2 && names_program_file(arguments[1])) {
+      return {command, {}, false, arguments[1]};
+    }
     break;
   }
   // A second argument is not understood (but --json after --status), else the first one is not.
-  return {Command::unknown_option, arguments[arguments.size() > 1 ? 1 : 0]};
+  return {Command::unknown_option, arguments[arguments.size() > 1 ? 1 : 0], false, {}};
 }
 
 std::string version_text(const Language& language) {

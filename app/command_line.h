@@ -32,7 +32,13 @@ struct CommandLine {
   std::string unknown;
   // --status --json: the status as one JSON object.
   bool json = false;
+  // --end-all EXE: the installed exe whose widgets end, when it is not this one (the package runs a
+  // copy of its own exe before the older one is removed).
+  std::string program;
 };
+
+// The file name that --end-all EXE accepts: it ends widgets of this program and of nothing else.
+inline constexpr std::string_view PROGRAM_FILE_NAME = "marquell.exe";
 
 // Exit codes of the program.
 inline constexpr int EXIT_DONE = 0;
@@ -44,7 +50,8 @@ inline constexpr int EXIT_USAGE = 2;
 inline constexpr int EXIT_FAILED = 3;
 
 // `arguments` without the program's own name. One option at most, but --status may be followed by
-// --json; any other second argument is not understood.
+// --json and --end-all by the full path of an exe named PROGRAM_FILE_NAME; any other second
+// argument is not understood.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // What the options print, each line with the system's line ending:

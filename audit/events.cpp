@@ -29,6 +29,20 @@ std::string_view end_name(WarningEnd how) {
   return "";
 }
 
+std::string_view absence_name(SessionAbsence why) {
+  switch (why) {
+    case SessionAbsence::disconnected:
+      return "disconnected";
+    case SessionAbsence::locked:
+      return "locked";
+    case SessionAbsence::no_user:
+      return "no user";
+    case SessionAbsence::none:
+      break;
+  }
+  return "";
+}
+
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) {
@@ -43,6 +57,16 @@ std::string_view text_or_empty(const std::optional<std::string>& text) { return 
 
 }  // namespace
 
+std::string insertion_string(std::string_view text) {
+  std::string safe;
+  safe.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    safe += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') safe += "\u2060";
+  }
+  return safe;
+}
+
 void AuditLog::report(EventId id, EventType type, std::initializer_list<std::string_view> strings) {
   if (!origin_) {
     std::vector<std::string>& origin = origin_.emplace();
@@ -54,8 +78,9 @@ void AuditLog::report(EventId id, EventType type, std::initializer_list<std::str
     origin.push_back(platform_.user_name());
     origin.push_back(std::to_string(platform_.session_id()));
   }
-  Event event{id, type, *origin_};
-  for (const std::string_view text : strings) event.strings.emplace_back(text);
+  Event event{id, type, {}};
+  for (const std::string& text : *origin_) event.strings.push_back(insertion_string(text));
+  for (const std::string_view text : strings) event.strings.push_back(insertion_string(text));
   sink_.report(event);
 }
 
@@ -91,6 +116,10 @@ void AuditLog::command_failure(EventId id, PowerAction action, std::uint32_t cod
 }
 
 void AuditLog::windows_shutdown_refused() { report(EventId::windows_shutdown_refused, EventType::warning, {}); }
+
+void AuditLog::windows_shutdown_let_through(SessionAbsence why) {
+  report(EventId::windows_shutdown_let_through, EventType::warning, {absence_name(why)});
+}
 
 void AuditLog::settings_file_refused(std::string_view path, std::string_view copy) {
   report(EventId::settings_file_refused, EventType::warning, {path, copy});

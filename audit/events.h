@@ -1,6 +1,6 @@
 #pragma once
 // The widget's events in the Windows Application log, source "Tavrolen Marquell": one for each step
-// of a power warning, for Windows' own shutdown refused, and for each change in what the settings
+// of a power warning, for Windows' own shutdown refused or let through, and for each change in what the settings
 // file allows. Every event has a stable id, a type and its inserted strings; the texts around the
 // strings are in audit/events.mc, compiled into the exe, which the package registers as the
 // source's message file (without that, Windows shows the strings alone). The first three strings
@@ -28,6 +28,7 @@ enum class EventId : std::uint16_t {
   command_not_started = 1003,
   command_failed = 1004,
   windows_shutdown_refused = 1005,
+  windows_shutdown_let_through = 1006,
   settings_file_refused = 1100,
   settings_file_left = 1101,
   settings_file_held = 1102,
@@ -36,6 +37,11 @@ enum class EventId : std::uint16_t {
 };
 
 enum class EventType { information, warning, error };
+
+// `text` as an inserted string that Event Viewer shows as it stands: it reads "%%" and a number in
+// the formatted message as a reference to a parameter message, so a word joiner (U+2060) parts
+// every two percent signs.
+std::string insertion_string(std::string_view text);
 
 struct Event {
   EventId id;
@@ -83,6 +89,8 @@ class AuditLog {
   void command_failed(PowerAction action, std::uint32_t exit_status, const std::optional<std::string>& text);
   // Windows asked whether it may shut down or restart (it does not say which), and the widget said no.
   void windows_shutdown_refused();
+  // Windows asked the same, and the widget let it go ahead since nobody at its session could answer.
+  void windows_shutdown_let_through(SessionAbsence why);
 
   // The settings file at `path`: refused as not JSON and kept as `copy`, or left as it is.
   void settings_file_refused(std::string_view path, std::string_view copy);

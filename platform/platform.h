@@ -23,7 +23,8 @@ std::string join_path(std::string_view folder, std::string_view name);
 // The command line that starts `program` (a full path, quoted) with `arguments`.
 std::string quoted_command_line(std::string_view program, std::string_view arguments);
 
-enum class RegistryHive { local_machine, current_user };
+// `users` is HKEY_USERS, whose keys begin with a user's SID.
+enum class RegistryHive { local_machine, current_user, users };
 enum class RegistryLifetime { kept, until_sign_out };
 enum class RegistryType { text, dword, binary };  // REG_SZ, REG_DWORD, REG_BINARY
 using RegistryBytes = std::vector<std::uint8_t>;
@@ -34,6 +35,10 @@ inline RegistryType type_of(const RegistryValue& value) {
   if (std::holds_alternative<std::string>(value)) return RegistryType::text;
   return std::holds_alternative<std::uint32_t>(value) ? RegistryType::dword : RegistryType::binary;
 }
+
+// Why no one at this process's session can answer a question on its screen, as Windows reports the
+// session; `none` also when Windows cannot say.
+enum class SessionAbsence { none, disconnected, locked, no_user };
 
 // An operating-system object that the event loop can wait on: a HANDLE on Windows.
 using WaitHandle = void*;
@@ -160,6 +165,11 @@ class Platform {
   // The reason Windows shows for `window` (a top-level window of the calling thread) on its screen
   // of programs that hold a shutdown; none withdraws it. Whether the system took it.
   virtual bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) = 0;
+  // Whether Windows asks this process before the applications at its default level when the
+  // session ends (the first of the applications' shutdown levels), or at that default level.
+  virtual void ask_first_at_shutdown(bool first) = 0;
+  // Whether someone at this process's session can answer now: disconnected, locked, or no user.
+  virtual SessionAbsence session_absence() const = 0;
   // The addresses, and the system's library for them, loaded here rather than at start.
   virtual std::unique_ptr<NetworkAddresses> open_network_addresses() = 0;
 
@@ -215,6 +225,8 @@ class SystemPlatform : public Platform {
   std::uint32_t start_process_as_session_user(std::uint32_t session, const std::string& program,
                                               const std::string& arguments) override;
   bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) override;
+  void ask_first_at_shutdown(bool first) override;
+  SessionAbsence session_absence() const override;
   std::unique_ptr<NetworkAddresses> open_network_addresses() override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;

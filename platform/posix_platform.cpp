@@ -136,6 +136,8 @@ std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t, const
   return ENOSYS;
 }
 bool SystemPlatform::set_shutdown_block_reason(WindowHandle, const std::optional<std::string>&) { return false; }
+void SystemPlatform::ask_first_at_shutdown(bool) {}
+SessionAbsence SystemPlatform::session_absence() const { return SessionAbsence::none; }
 
 namespace {
 

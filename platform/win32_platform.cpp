@@ -3,6 +3,7 @@
 #include <userenv.h>
 #include <wtsapi32.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -54,6 +55,25 @@ class Win32FolderWatch final : public FolderWatch {
  private:
   UniqueChangeNotification notification_;
 };
+
+// WTSQuerySessionInformationW's WTSSessionInfoEx and the WTSINFOEXW it answers with level 1, as
+// Microsoft documents them in wtsapi32.h (MinGW's header has neither).
+constexpr auto WTS_SESSION_INFO_EX = static_cast<WTS_INFO_CLASS>(25);
+struct SessionInfoLevel1 {
+  ULONG session_id;
+  WTS_CONNECTSTATE_CLASS state;
+  LONG flags;  // WTS_SESSIONSTATE_LOCK (0), _UNLOCK (1) or _UNKNOWN (-1)
+  WCHAR station_name[WINSTATIONNAME_LENGTH + 1];
+  WCHAR user_name[USERNAME_LENGTH + 1];
+  WCHAR domain_name[DOMAIN_LENGTH + 1];
+  LARGE_INTEGER logon_time, connect_time, disconnect_time, last_input_time, current_time;
+  DWORD incoming_bytes, outgoing_bytes, incoming_frames, outgoing_frames, incoming_compressed, outgoing_compressed;
+};
+struct SessionInfoEx {
+  DWORD level;
+  SessionInfoLevel1 level1;  // the one member of the union WTSINFOEX_LEVEL_W
+};
+constexpr LONG WTS_SESSION_LOCKED = 0;
 
 // The Terminal Services, loaded only when the warning asks who else is signed in, not at every start.
 class TerminalServices {
@@ -225,7 +245,15 @@ bool registry_answer(const Platform& platform, LSTATUS status, HKEY root, const 
 }
 
 HKEY registry_root(RegistryHive hive) {
-  return hive == RegistryHive::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+  switch (hive) {
+    case RegistryHive::local_machine:
+      return HKEY_LOCAL_MACHINE;
+    case RegistryHive::users:
+      return HKEY_USERS;
+    case RegistryHive::current_user:
+      break;
+  }
+  return HKEY_CURRENT_USER;
 }
 
 // The data of a value of the type `flags` asks for.
@@ -589,6 +617,28 @@ bool SystemPlatform::set_shutdown_block_reason(WindowHandle window, const std::o
   const HWND hwnd = static_cast<HWND>(window);
   if (!reason) return ShutdownBlockReasonDestroy(hwnd);
   return ShutdownBlockReasonCreate(hwnd, to_wide(*reason).c_str());
+}
+
+void SystemPlatform::ask_first_at_shutdown(bool first) {
+  // Windows asks from the highest level down: 0x3FF is the highest of the applications' range
+  // (0x100 to 0x3FF), 0x280 the level every process starts at. No SHUTDOWN_NORETRY: Windows may
+  // still show the widget on its screen.
+  SetProcessShutdownParameters(first ? 0x3FF : 0x280, 0);
+}
+
+SessionAbsence SystemPlatform::session_absence() const {
+  const TerminalServices services;
+  const std::vector<BYTE> bytes = services.query(WTS_CURRENT_SESSION, WTS_SESSION_INFO_EX);
+  SessionInfoEx info{};
+  if (bytes.size() < sizeof info) return SessionAbsence::none;  // Windows cannot say
+  std::memcpy(&info, bytes.data(), sizeof info);
+  if (info.level != 1) return SessionAbsence::none;
+  const SessionInfoLevel1& session = info.level1;
+  if (session.state == WTSDisconnected) return SessionAbsence::disconnected;
+  if (session.state != WTSActive || session.user_name[0] == L'\0') return SessionAbsence::no_user;
+  // Windows 7 and Server 2008 R2 swap the two lock values; the manifest claims Windows 10 alone.
+  if (session.flags == WTS_SESSION_LOCKED) return SessionAbsence::locked;
+  return SessionAbsence::none;
 }
 
 bool SystemPlatform::create_folders(const std::string& path) {

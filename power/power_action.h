@@ -62,10 +62,15 @@ std::string countdown_text(const Language& language, std::int64_t seconds);
 // each of the last five.
 bool is_announced_count(std::int64_t count, std::int64_t start);
 
+// shutdown.exe's arguments for `action`. With other users signed in, shutdown.exe without /f fails
+// with ERROR_SHUTDOWN_USERS_LOGGED_ON (1191): /f is its only way past, and it closes every
+// session's programs without asking, this one's too.
+std::string power_command_arguments(PowerAction action, bool others_signed_in);
+
 // Starts shutdown.exe from the system folder, by its full path, so no file of that name in the
 // current or the program's folder can stand in for it. Does not wait for it.
-ProcessStart execute_local_power_action(PowerAction action, Platform& platform);
+ProcessStart execute_local_power_action(PowerAction action, bool others_signed_in, Platform& platform);
 // The command line that execute_local_power_action starts: "C:\Windows\system32\shutdown.exe" /s /t 0.
-std::string power_command_line(PowerAction action, const Platform& platform);
+std::string power_command_line(PowerAction action, bool others_signed_in, const Platform& platform);
 
 }  // namespace marquell

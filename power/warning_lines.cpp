@@ -33,6 +33,10 @@ std::string other_users_line(const Language& language, const std::vector<std::st
   return format_counted_text(language, TextId::other_users, static_cast<std::int64_t>(count), {{"names", names}});
 }
 
+std::string others_closed_line(const Language& language) {
+  return format_text(language, TextId::others_closed_unasked);
+}
+
 std::string remote_session_line(const Language& language, std::string_view client_name) {
   const std::string_view name = trim_config_space(client_name);
   if (name.empty()) return format_text(language, TextId::remote_session);

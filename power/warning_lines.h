@@ -28,6 +28,9 @@ std::string power_failure_line(const Language& language, PowerAction action, con
 // "2 other users are signed in: alice, bob"; three names at most, then "and N more". Empty for none.
 std::string other_users_line(const Language& language, const std::vector<std::string>& user_names);
 
+// "Their programs and yours will close without asking.": the power command with others signed in.
+std::string others_closed_line(const Language& language);
+
 // "You are connected remotely from LAPTOP-7."; without a client name, "You are connected remotely."
 std::string remote_session_line(const Language& language, std::string_view client_name);
 

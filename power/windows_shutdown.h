@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/machine_config.h"
+#include "platform/platform.h"
 #include "text/texts.h"
 
 namespace marquell {
@@ -19,9 +20,18 @@ struct EndSessionQuery {
   bool is_shutdown_or_restart() const { return !logoff && !critical && !close_app; }
 };
 
-// Whether the widget refuses the query: only a plain shutdown or restart, while the guard is in
-// force and the widget's own confirmed command is not what asks.
+// Whether the guard holds the query: only a plain shutdown or restart, while the guard is in force
+// and the widget's own confirmed command is not what asks. A held query is refused while someone
+// at the widget's session can answer Windows' screen.
 bool refuses_end_session(const EndSessionQuery& query, bool guard_in_force, bool own_command_running);
+
+// What the widget answers Windows' question.
+struct EndSessionAnswer {
+  bool goes_ahead = true;
+  // Why a shutdown or restart that the guard holds went ahead all the same: nobody at the session
+  // could answer. `none` for every other answer.
+  SessionAbsence nobody_there = SessionAbsence::none;
+};
 
 // Windows cuts the reason it shows after this many UTF-16 units (MAX_STR_BLOCKREASON less its end).
 inline constexpr std::size_t MAX_BLOCK_REASON_UNITS = 255;

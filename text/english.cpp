@@ -27,6 +27,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::exit_status, "exit status {code}"},
     {TextId::error_code, "error {code}"},
     {TextId::other_users, "{count} other user is signed in: {names}|{count} other users are signed in: {names}"},
+    {TextId::others_closed_unasked, "Their programs and yours will close without asking."},
     {TextId::more_users, "{names} and {count} more"},
     {TextId::list_separator, ", "},
     {TextId::remote_session, "You are connected remotely."},
@@ -56,7 +57,8 @@ constexpr NamedText TEXTS[] = {
      "  --remove-startup  stop starting at logon (launcher and file), then end the widget\n"
      "  --first-logon     put the logon launcher in place unless switched off (run by Active Setup)\n"
      "  --remove-launcher remove the logon launcher, keeping the choice (run by the package's uninstall)\n"
-     "  --end-all         end the widget of every session and wait (run by the package as SYSTEM)\n"
+     "  --end-all [EXE]   end the widget of every session (of EXE, a full path, when given): ask it,\n"
+     "                    wait up to 30 seconds, then end what did not answer (run by the package)\n"
      "  --resume-all      run --resume in every session (run by the package as SYSTEM)\n"
      "  --resume          start the widget if the package ended this session's widget\n"
      "  --status          print the settings in effect and where each comes from, the settings file,\n"

@@ -40,6 +40,7 @@ enum class TextId : unsigned char {
   exit_status,
   error_code,
   other_users,
+  others_closed_unasked,
   more_users,
   list_separator,
   remote_session,

@@ -31,7 +31,7 @@ std::uint32_t policy_number(const PolicyValues& policies, Policy policy, std::ui
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
                    const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), audit_(platform, events),
-      keeper_(platform, scheduler, *this, audit_), shutdown_guard_(platform, scheduler, root.hwnd()),
+      keeper_(platform, scheduler, *this, audit_), shutdown_guard_(platform, root.hwnd()),
       countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
                  [this](PowerAction action) { run_power_command(action); }) {
   follow_shutdown_guard();
@@ -294,7 +294,9 @@ void Marquell::started_again() {
 }
 
 bool Marquell::end_session_queried(const EndSessionQuery& query) {
-  if (shutdown_guard_.allows(query)) return true;
+  const EndSessionAnswer answer = shutdown_guard_.answer(query);
+  if (answer.nobody_there != SessionAbsence::none) audit_.windows_shutdown_let_through(answer.nobody_there);
+  if (answer.goes_ahead) return true;
   audit_.windows_shutdown_refused();
   // The plaque shows where Windows' question came from, once the answer is given.
   root_.post([this] { started_again(); });
@@ -417,6 +419,7 @@ std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) con
   std::vector<std::wstring> notes;
   if (const std::string others = other_users_line(language_, facts.other_users); !others.empty()) {
     notes.push_back(to_wide(others));
+    notes.push_back(to_wide(others_closed_line(language_)));
   }
   if (facts.remote_client) notes.push_back(to_wide(remote_session_line(language_, *facts.remote_client)));
   if (!address_line_.empty()) notes.push_back(address_line_);
@@ -427,6 +430,8 @@ void Marquell::abort_action() { end_warning(WarningEnd::escape_key); }
 
 void Marquell::end_warning(WarningEnd how) {
   const ui::RedrawHold hold(root_.hwnd());
+  // Back at the plaque after the command started: its shutdown did not come, or is not wanted now.
+  if (countdown_.state() == Countdown::State::fired) shutdown_guard_.own_command_over();
   report_warning_end(how);
   countdown_.stop();
   build_main_view();
@@ -445,8 +450,10 @@ void Marquell::run_pending_action() { countdown_.fire_now(); }
 
 void Marquell::run_power_command(PowerAction action) {
   shutdown_guard_.stand_aside();  // the shutdown that follows is the one the user confirmed
-  ProcessStart start = execute_local_power_action(action, platform_);
-  if (start.process) audit_.command_started(action, countdown_.shown(), power_command_line(action, platform_));
+  // The warning named the others at every second of its count, and says their programs will close.
+  const bool others = !platform_.other_session_users().empty();
+  ProcessStart start = execute_local_power_action(action, others, platform_);
+  if (start.process) audit_.command_started(action, countdown_.shown(), power_command_line(action, others, platform_));
   watch_power_command(action, std::move(start));
 }
 
@@ -465,7 +472,7 @@ void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
 }
 
 void Marquell::power_command_failed(PowerAction action, const PowerFailure& failure) {
-  shutdown_guard_.own_command_failed();
+  shutdown_guard_.own_command_over();
   const std::optional<std::string> text = platform_.error_text(failure.code);
   if (failure.exited) {
     audit_.command_failed(action, failure.code, text);

@@ -12,7 +12,9 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
     Command command;
     std::string unknown;
     bool json = false;
+    std::string program = "";
   };
+  const std::string installed = "C:\\Program Files\\Tavrolen\\Marquell\\marquell.exe";
   const Case cases[] = {
       {{}, Command::run_widget, ""},
       {{"--quit"}, Command::quit, ""},
@@ -20,6 +22,15 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
       {{"--first-logon"}, Command::first_logon, ""},
       {{"--remove-launcher"}, Command::remove_launcher, ""},
       {{"--end-all"}, Command::end_all, ""},
+      // The exe whose widgets end: a full path to a file of this program's name, and nothing else.
+      {{"--end-all", installed}, Command::end_all, "", false, installed},
+      {{"--end-all", "\\\\server\\share\\MARQUELL.EXE"}, Command::end_all, "", false, "\\\\server\\share\\MARQUELL.EXE"},
+      {{"--end-all", "C:\\Windows\\explorer.exe"}, Command::unknown_option, "C:\\Windows\\explorer.exe"},
+      {{"--end-all", "marquell.exe"}, Command::unknown_option, "marquell.exe"},
+      {{"--end-all", "C:\\x\\notmarquell.exe"}, Command::unknown_option, "C:\\x\\notmarquell.exe"},
+      {{"--end-all", "C:marquell.exe"}, Command::unknown_option, "C:marquell.exe"},
+      {{"--end-all", installed, "--json"}, Command::unknown_option, installed},
+      {{"--quit", installed}, Command::unknown_option, installed},
       {{"--resume-all"}, Command::resume_all, ""},
       {{"--resume"}, Command::resume, ""},
       {{"--resume", "--resume-all"}, Command::unknown_option, "--resume-all"},
@@ -46,6 +57,7 @@ TEST(CommandLine, EachArgumentListAsksForOneCommand) {
     EXPECT_EQ(parsed.command, c.command) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(parsed.unknown, c.unknown) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(parsed.json, c.json) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.program, c.program) << ::testing::PrintToString(c.arguments);
   }
 }
 

@@ -12,6 +12,30 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+TEST(AuditLog, NoInsertedStringCanBeReadAsAParameterReference) {
+  const struct {
+    const char* text;
+    const char* inserted;
+  } cases[] = {
+      {"", ""},
+      {"50% done", "50% done"},
+      {"%1 and %%", "%1 and %\u2060%"},
+      {"Build %%1", "Build %\u2060%1"},
+      {"%%%12", "%\u2060%\u2060%12"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(insertion_string(c.text), c.inserted) << c.text;
+
+  // Every string of an event, also the session's user and the settings file's path.
+  testing::TestPlatform platform;
+  platform.user = "WS-01\\%%1";
+  testing::RecordingEventSink sink;
+  AuditLog log(platform, sink);
+  log.settings_file_left("C:\\%%2\\machine_status.json");
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].strings[1], "WS-01\\%\u2060%1");
+  EXPECT_EQ(sink.events[0].strings.back(), "C:\\%\u2060%2\\machine_status.json");
+}
+
 TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
   testing::TestPlatform platform;
   platform.host_name = "ws-01";
@@ -56,6 +80,12 @@ TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
       {[&] { log.command_failed(PowerAction::restart, 1190, std::nullopt); },
        {EventId::command_failed, EventType::error, with({"restart", "1190", ""})}},
       {[&] { log.windows_shutdown_refused(); }, {EventId::windows_shutdown_refused, EventType::warning, with({})}},
+      {[&] { log.windows_shutdown_let_through(SessionAbsence::disconnected); },
+       {EventId::windows_shutdown_let_through, EventType::warning, with({"disconnected"})}},
+      {[&] { log.windows_shutdown_let_through(SessionAbsence::locked); },
+       {EventId::windows_shutdown_let_through, EventType::warning, with({"locked"})}},
+      {[&] { log.windows_shutdown_let_through(SessionAbsence::no_user); },
+       {EventId::windows_shutdown_let_through, EventType::warning, with({"no user"})}},
       {[&] { log.settings_file_refused("C:\\p\\machine_status.json", "C:\\p\\machine_status.json.invalid"); },
        {EventId::settings_file_refused, EventType::warning,
         with({"C:\\p\\machine_status.json", "C:\\p\\machine_status.json.invalid"})}},

@@ -65,6 +65,42 @@ TEST_F(PackageStepsTest, TheRecordGoesAtSignOutAndAValueOfAnotherTypeIsNone) {
   EXPECT_FALSE(record_ended_by_package(platform));
 }
 
+TEST_F(PackageStepsTest, TheStepRecordsAWidgetItEndedInThatUsersHiveForItsSession) {
+  ASSERT_TRUE(record_ended_by_package(platform, "S-1-5-21-7-7-7-1001", 4));
+  const std::string key = "S-1-5-21-7-7-7-1001\\" + std::string(ENDED_BY_PACKAGE_KEY);
+  EXPECT_EQ(platform.registry_value(RegistryHive::users, key, "4"), RegistryValue(1u));
+  EXPECT_EQ(platform.volatile_keys, std::set<std::string>{key});
+}
+
+TEST_F(PackageStepsTest, TheStepTakesOnlyASignalNameOfOursFromTheWidgetsUser) {
+  constexpr std::string_view SID = "S-1-5-21-7-7-7-1001";
+  const std::string ours = std::string(PACKAGE_END_SIGNAL_PREFIX) + "0123456789abcdef0123456789abcdef";
+  ASSERT_TRUE(publish_package_end_signal(platform, 4242, ours));
+  // The widget writes its own hive; the step reads it under HKEY_USERS.
+  const auto published = platform.registry_value(USER, PACKAGE_END_SIGNALS_KEY, "4242");
+  ASSERT_TRUE(published);
+  EXPECT_TRUE(platform.volatile_keys.count(std::string(PACKAGE_END_SIGNALS_KEY)));
+  const std::string key = std::string(SID) + "\\" + std::string(PACKAGE_END_SIGNALS_KEY);
+  const struct {
+    const char* name;
+    RegistryValue value;
+    std::optional<std::string> taken;
+  } cases[] = {
+      {"ours", ours, ours},
+      {"another object", std::string("Global\\SomeoneElse"), std::nullopt},
+      {"the prefix alone", std::string(PACKAGE_END_SIGNAL_PREFIX), std::nullopt},
+      {"into another namespace", std::string(PACKAGE_END_SIGNAL_PREFIX) + "x\\..\\Other", std::nullopt},
+      {"not a text", 7u, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    platform.registry[{RegistryHive::users, key, "4242"}] = c.value;
+    EXPECT_EQ(published_package_end_signal(platform, SID, 4242), c.taken) << c.name;
+    EXPECT_EQ(published_package_end_signal(platform, SID, 4243), std::nullopt) << c.name;
+  }
+  withdraw_package_end_signal(platform, 4242);
+  EXPECT_EQ(platform.registry_value(USER, PACKAGE_END_SIGNALS_KEY, "4242"), std::nullopt);
+}
+
 TEST_F(PackageStepsTest, ResumeAllStartsThisExeWithResumeInEverySessionWithAUser) {
   platform.executable = "C:\\Program Files\\Tavrolen\\Marquell\\marquell.exe";
   const struct {

@@ -68,6 +68,37 @@ class SquattedName(unittest.TestCase):
         self.check_a_widget_runs_beside("event")
 
 
+class TakenPackageEndName(unittest.TestCase):
+    """Another program holds the machine-wide name that an older version's widgets waited on for the
+    package's end: set before the start, set while the widget runs, a mutex, an event that denies
+    everyone. The widget starts and stays, and --end-all (as an administrator, as every Wine user
+    is) still ends it, through the widget's own signal."""
+
+    def test_no_form_of_the_name_ends_a_widget_keeps_it_from_starting_or_from_its_end(self):
+        if not SQUATTER:
+            self.skipTest("run through ./dev test")
+        for kind in ("end-set", "end-unset", "end-mutex", "end-denied"):
+            with self.subTest(kind=kind):
+                squatters = []
+                with Session(before_start=lambda session: squatters.append(start_squatter(session, kind))) as session:
+                    squatter = squatters[0]
+                    try:
+                        self.assertEqual(len(session.window_ids(TITLE)), 1)
+                        if kind == "end-unset":
+                            squatter.stdin.write(b"set\n")
+                            squatter.stdin.flush()
+                        self.assertFalse(wait_until(lambda: session.widget.poll() is not None, 3, 0.2),
+                                         "the widget ended")
+                        status, _ = session.run_exe("--end-all")
+                        self.assertEqual(status, 0)
+                        self.assertEqual(session.widget.wait(timeout=30), 0)  # it ended by itself
+                        self.assertEqual(session.window_ids(TITLE), [])
+                        self.assertEqual(session.run_exe("--end-all")[0], 1)  # none is left
+                    finally:
+                        squatter.stdin.close()
+                        stop(squatter)
+
+
 class ForeignWindows(unittest.TestCase):
     def test_windows_of_the_roots_class_in_other_programs_are_not_the_widget(self):
         if not IMPOSTOR:

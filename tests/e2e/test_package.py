@@ -2,9 +2,11 @@
 in a prefix of its own, made afresh at every run, Active Setup's command run as the user at logon,
 then the Run key."""
 
+import hashlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -15,6 +17,9 @@ from looks import ACCENT, START_TOGGLE
 MSI = os.environ.get("MARQUELL_MSI", "")
 LOWER_MSI = os.environ.get("MARQUELL_LOWER_MSI", "")
 FAILING_MSI = os.environ.get("MARQUELL_FAILING_MSI", "")  # 0.0.2, whose uninstall fails after RemoveFiles
+# 0.0.3, whose exe is an older version's: it knows neither the end signal nor any option.
+WITHOUT_END_MSI = os.environ.get("MARQUELL_WITHOUT_END_MSI", "")
+OLDER_TITLE = "Older Marquell"
 VERSION = os.environ.get("MARQUELL_VERSION", "")
 INSTALL_DIR = r"C:\Program Files\Tavrolen\Marquell"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
@@ -35,16 +40,17 @@ def readme_clean_line():
 README_CLEAN_LINE = readme_clean_line()
 
 
-def read_bytes(path):
+def file_digest(path):
+    """The file's SHA-256, which a failed comparison prints at once (a diff of two exes does not end)."""
     with open(path, "rb") as file:
-        return file.read()
+        return hashlib.sha256(file.read()).hexdigest()
 
 
 # The exe, with the Group Policy template beside it as PolicyDefinitions lays it out.
 PROGRAM_FILES = {
-    "marquell.exe": read_bytes(EXE) if EXE else b"",
-    "Marquell.admx": read_bytes(os.path.join(SOURCE, "policy", "Marquell.admx")),
-    os.path.join("en-US", "Marquell.adml"): read_bytes(os.path.join(SOURCE, "policy", "en-US", "Marquell.adml")),
+    "marquell.exe": file_digest(EXE) if EXE else b"",
+    "Marquell.admx": file_digest(os.path.join(SOURCE, "policy", "Marquell.admx")),
+    os.path.join("en-US", "Marquell.adml"): file_digest(os.path.join(SOURCE, "policy", "en-US", "Marquell.adml")),
 }
 
 
@@ -60,13 +66,18 @@ def make_prefix(prefix):
 
 
 class PackageSession(Session):
-    def __init__(self, prefix=None):
+    """windows: the version of Windows that Wine presents (a new prefix says Windows 7, build 7601)."""
+
+    def __init__(self, prefix=None, windows="win10"):
         super().__init__(prefix=prefix, start_widget=False)
+        self.windows = windows
 
     def __enter__(self):
-        if not (MSI and LOWER_MSI and FAILING_MSI):
+        if not (MSI and LOWER_MSI and FAILING_MSI and WITHOUT_END_MSI):
             raise unittest.SkipTest("run through ./dev test")
-        return super().__enter__()
+        super().__enter__()
+        self.wine("winecfg", "/v", self.windows, check=True, timeout=120)
+        return self
 
     def msiexec(self, *args):
         """msiexec's exit code, run by the test's user, as their own custom actions see them."""
@@ -110,12 +121,12 @@ class PackageSession(Session):
         return os.path.join(self.prefix, "drive_c", "Program Files", "Tavrolen", "Marquell")
 
     def program_files(self):
-        """{path in the program folder: content} of every file there."""
+        """{path in the program folder: its SHA-256} of every file there."""
         found = {}
         for folder, _, names in os.walk(self.program_folder()):
             for name in names:
-                with open(os.path.join(folder, name), "rb") as file:
-                    found[os.path.relpath(os.path.join(folder, name), self.program_folder())] = file.read()
+                found[os.path.relpath(os.path.join(folder, name), self.program_folder())] = file_digest(
+                    os.path.join(folder, name))
         return found
 
     def run_active_setup(self):
@@ -242,6 +253,16 @@ class Package(unittest.TestCase):
             session.wait_for_widget()
             self.assertEqual(session.uninstall(), 0)
 
+    def test_windows_before_1607_is_refused_before_anything_is_installed(self):
+        with PackageSession(windows="win7") as session:
+            build = session.wine("reg", "query", r"HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion", "/v",
+                                 "CurrentBuildNumber").stdout
+            self.assertIn("7601", build)
+            # ERROR_INSTALL_FAILURE, as Unix passes on its low eight bits.
+            self.assertEqual(session.install(), 1603 & 0xFF)
+            self.assertEqual(session.installed_entries(), [])
+            self.assertFalse(os.path.exists(session.program_folder()))
+
     def test_the_readme_line_removes_what_the_uninstall_cannot_reach(self):
         with PackageSession() as session:
             users = os.path.join(session.prefix, "drive_c", "users")
@@ -284,6 +305,44 @@ class Package(unittest.TestCase):
             self.assertEqual(session.window_ids(TITLE), [])
             self.assertFalse(wait_until(session.widget_processes, 5, 0.5), "a widget came back after the uninstall")
             self.assertEqual(session.registry_file_mentions_us(), [])
+
+    def test_an_upgrade_ends_a_widget_that_does_not_answer_and_brings_it_back(self):
+        with PackageSession() as session:
+            self.assertEqual(session.install(LOWER_MSI), 0)
+            session.widget = session.run_in_profile("start", f'"{INSTALL_DIR}\\marquell.exe"')
+            session.wait_for_widget()
+            hung = session.widget_processes()
+            self.assertEqual(len(hung), 1)
+            # Stopped, it answers nothing, as a widget that hangs.
+            os.kill(hung[0], signal.SIGSTOP)
+            try:
+                self.assertEqual(session.install(), 0)  # not 3010: nothing waits for a restart
+                self.assertTrue(wait_until(lambda: not os.path.exists(f"/proc/{hung[0]}"), 30, 0.2))
+            finally:
+                if os.path.exists(f"/proc/{hung[0]}"):
+                    os.kill(hung[0], signal.SIGKILL)
+            self.assertTrue(wait_until(lambda: session.window_ids(TITLE), 30, 0.2), "the widget did not come back")
+            self.assertEqual(len(session.widget_processes()), 1)
+            self.assertEqual([entry["DisplayVersion"] for entry in session.installed_entries()], [VERSION])
+            self.assertEqual(session.program_files(), PROGRAM_FILES)
+            self.assertEqual(session.uninstall(), 0)
+
+    def test_an_upgrade_from_an_exe_without_the_end_step_ends_it_and_starts_the_new_one(self):
+        with PackageSession() as session:
+            self.assertEqual(session.install(WITHOUT_END_MSI), 0)
+            older = session.run_in_profile("older", f'"{INSTALL_DIR}\\marquell.exe"')
+            self.assertTrue(wait_until(lambda: session.window_ids(OLDER_TITLE), 30, 0.2), "the older exe did not start")
+            self.assertEqual(len(session.widget_processes()), 1)
+
+            self.assertEqual(session.install(), 0)
+            older.wait(timeout=30)
+            self.assertEqual(session.window_ids(OLDER_TITLE), [])
+            self.assertTrue(wait_until(lambda: session.window_ids(TITLE), 30, 0.2), "the new widget did not start")
+            self.assertEqual(len(session.widget_processes()), 1)
+            self.assertEqual([entry["DisplayVersion"] for entry in session.installed_entries()], [VERSION])
+            self.assertEqual(session.program_files(), PROGRAM_FILES)
+            self.assertEqual(session.uninstall(), 0)
+            self.assertFalse(wait_until(session.widget_processes, 5, 0.5), "a widget came back after the uninstall")
 
     def test_a_repair_ends_a_widget_that_quit_cannot_see_and_brings_it_back(self):
         with PackageSession() as session:

@@ -1,5 +1,7 @@
 """The built package's own tables, exported with msitools: the rules its upgrades and removals rely on,
-so that a later change of marquell.wxs (or of wixl) cannot undo them unseen. No Wine needed."""
+so that a later change of marquell.wxs (or of wixl) cannot undo them unseen. Wine's msiexec enforces
+few of Windows Installer's rules; each rule here names the page of the Windows Installer reference
+that states it, so that what Wine lets pass is still checked. No Wine needed."""
 
 import os
 import re
@@ -16,7 +18,13 @@ ROLLBACK, COMMIT, IN_SCRIPT, NO_IMPERSONATE, TS_AWARE = 0x100, 0x200, 0x400, 0x8
 # The basic types a CustomAction row may have (the low six bits): DLL, EXE, script, nested
 # install, property and directory sets, in each source form.
 BASIC_TYPES = {1, 2, 5, 6, 7, 17, 18, 19, 21, 22, 23, 34, 35, 37, 38, 39, 50, 51, 53, 54}
+# The standard actions by their documented sequence numbers; every action of ours sits between them.
+COST_FINALIZE, INSTALL_VALIDATE, INSTALL_INITIALIZE, INSTALL_FINALIZE = 1000, 1400, 1500, 6600
 HKCU, HKLM = 1, 2
+# RegLocator's Type: msidbLocatorTypeRawValue (2), msidbLocatorType64bit (16).
+RAW_VALUE, SEARCH_64_BIT = 2, 16
+# GetDpiForWindow and AdjustWindowRectExForDpi come with Windows 10 version 1607.
+OLDEST_BUILD = 14393
 
 
 def table(name):
@@ -25,6 +33,26 @@ def table(name):
     lines = done.stdout.split("\r\n") if "\r\n" in done.stdout else done.stdout.splitlines()
     columns = lines[0].split("\t")
     return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
+
+
+def removal_placement_problems(sequence, actions):
+    """Where "RemoveExistingProducts Action" and ICE63 allow the removal of the older product: between
+    InstallValidate and InstallInitialize; after InstallInitialize with nothing before it that writes
+    to the script (no in-script custom action, no standard action); right after InstallExecute or
+    InstallExecuteAgain; or after InstallFinalize. Empty when the placement is one of these."""
+    at = sequence["RemoveExistingProducts"]
+    if INSTALL_VALIDATE < at < INSTALL_INITIALIZE or at > INSTALL_FINALIZE:
+        return []
+    if at < INSTALL_VALIDATE:
+        return ["before InstallValidate"]
+    for anchor in ("InstallExecute", "InstallExecuteAgain", "InstallInitialize"):
+        start = sequence.get(anchor)
+        if start is None or start > at:
+            continue
+        between = [name for name, position in sequence.items() if start < position < at]
+        writing = [name for name in between if name not in actions or int(actions[name]) & IN_SCRIPT]
+        return ["%s between %s and RemoveExistingProducts" % (name, anchor) for name in sorted(writing)]
+    return ["nowhere the documentation allows"]
 
 
 def type_problems(action_type):
@@ -44,6 +72,16 @@ def type_problems(action_type):
     if action_type & 0x3F == 51 and action_type & (NO_IMPERSONATE | ASYNC | CONTINUE):
         problems.append("a property set with flags of a program")
     return problems
+
+
+def evaluate_build_check(condition, build, installed):
+    """The launch condition "Installed OR WINDOWSBUILD >= N" as Windows Installer evaluates it
+    ("Conditional Statement Syntax"): a property that holds an integer compares as one, an empty
+    property makes the comparison false."""
+    match = re.fullmatch(r"Installed OR WINDOWSBUILD >= (\d+)", condition)
+    if not match:
+        raise AssertionError("a build check of another form: " + condition)
+    return installed or (build.isdigit() and int(build) >= int(match.group(1)))
 
 
 class PackageTables(unittest.TestCase):
@@ -75,14 +113,17 @@ class PackageTables(unittest.TestCase):
 
     def test_each_step_runs_the_installed_exe_as_the_right_account(self):
         # (command, flags it must have, flags it must not have), every one ignoring the exit code.
+        end_in_use = self.actions["EndWidgetsInUse"]
+        self.assertEqual((int(end_in_use["Type"]), end_in_use["Source"], end_in_use["Target"]),
+                         (2 | CONTINUE, "MarquellExeCopy", '--end-all "[INSTALLDIR]marquell.exe"'))
         expected = {
             "ResumeAfterFailedChange": ("--resume-all", IN_SCRIPT | NO_IMPERSONATE | ROLLBACK, COMMIT),
             "EndEveryWidget": ("--end-all", IN_SCRIPT | NO_IMPERSONATE, ROLLBACK | COMMIT),
-            "RestoreUserLauncher": ("--first-logon", IN_SCRIPT | ROLLBACK, NO_IMPERSONATE | COMMIT),
-            "RemoveUserLauncher": ("--remove-launcher", IN_SCRIPT, NO_IMPERSONATE | ROLLBACK | COMMIT),
+            "RestoreUserLauncher": ("--first-logon", IN_SCRIPT | ROLLBACK | TS_AWARE, NO_IMPERSONATE | COMMIT),
+            "RemoveUserLauncher": ("--remove-launcher", IN_SCRIPT | TS_AWARE, NO_IMPERSONATE | ROLLBACK | COMMIT),
             "ResumeEveryWidget": ("--resume-all", IN_SCRIPT | NO_IMPERSONATE, ROLLBACK | COMMIT),
         }
-        self.assertEqual(set(self.actions), set(expected))
+        self.assertEqual(set(self.actions), set(expected) | {"EndWidgetsInUse"})
         for name, (command, present, absent) in expected.items():
             row = self.actions[name]
             action_type = int(row["Type"])
@@ -91,24 +132,87 @@ class PackageTables(unittest.TestCase):
             self.assertEqual(action_type & absent, 0, name)
             self.assertEqual(action_type & ASYNC, 0, name)
 
+    def test_the_older_product_is_removed_where_windows_installer_allows_it(self):
+        # "RemoveExistingProducts Action", ICE63: anywhere else every major upgrade ends with 1603.
+        sequence = {name: int(row["Sequence"]) for name, row in self.sequence.items()}
+        types = {name: row["Type"] for name, row in self.actions.items()}
+        self.assertEqual(removal_placement_problems(sequence, types), [])
+        # The rule itself rejects the order this package once had: its own steps in the script first.
+        self.assertEqual(removal_placement_problems(
+            dict(sequence, ResumeAfterFailedChange=1501, EndEveryWidget=1502, RemoveExistingProducts=1503), types),
+            ["EndEveryWidget between InstallInitialize and RemoveExistingProducts",
+             "ResumeAfterFailedChange between InstallInitialize and RemoveExistingProducts"])
+        self.assertEqual(removal_placement_problems(dict(sequence, RemoveExistingProducts=1401), types), [])
+        self.assertEqual(removal_placement_problems(dict(sequence, RemoveExistingProducts=6601), types), [])
+
+    def test_in_script_steps_lie_between_install_initialize_and_install_finalize(self):
+        # ICE77 and "Deferred Execution Custom Actions": the script exists only between the two.
+        for name, row in self.actions.items():
+            position = self.position(name)
+            if int(row["Type"]) & IN_SCRIPT:
+                self.assertTrue(INSTALL_INITIALIZE < position < INSTALL_FINALIZE, name)
+            else:  # and what runs at once needs the paths that costing gives it
+                self.assertGreater(position, COST_FINALIZE, name)
+
     def test_the_steps_come_in_order_around_the_change_of_files(self):
-        order = ["InstallInitialize", "ResumeAfterFailedChange", "EndEveryWidget", "RemoveExistingProducts",
-                 "RestoreUserLauncher", "RemoveUserLauncher", "RemoveFiles", "InstallFiles", "ResumeEveryWidget",
-                 "InstallFinalize"]
+        # The widgets end before the files-in-use check of InstallValidate, so that an interactive
+        # upgrade or removal never asks to close them; the older product's own uninstall ends its
+        # widgets again in its script; after the files, every widget comes back from the new exe.
+        order = ["CostFinalize", "EndWidgetsInUse", "InstallValidate", "InstallInitialize", "RemoveExistingProducts",
+                 "ResumeAfterFailedChange", "EndEveryWidget", "RestoreUserLauncher", "RemoveUserLauncher",
+                 "RemoveFiles", "InstallFiles", "ResumeEveryWidget", "InstallFinalize"]
         positions = [self.position(action) for action in order]
         self.assertEqual(positions, sorted(positions), order)
         self.assertEqual(len(set(positions)), len(positions))
         change = 'WIX_UPGRADE_DETECTED OR REINSTALL OR REMOVE="ALL"'
         uninstall = 'REMOVE="ALL" AND NOT UPGRADINGPRODUCTCODE'
         conditions = {
+            # Not in the older product's own uninstall, which an upgrade runs within its transaction.
+            "EndWidgetsInUse": "(%s) AND NOT UPGRADINGPRODUCTCODE" % change,
             "ResumeAfterFailedChange": change,
-            "EndEveryWidget": change,
+            "EndEveryWidget": 'REINSTALL OR REMOVE="ALL"',
             "RestoreUserLauncher": uninstall,
             "RemoveUserLauncher": uninstall,
             "ResumeEveryWidget": '(WIX_UPGRADE_DETECTED OR REINSTALL) AND NOT REMOVE="ALL"',
         }
         for action, condition in conditions.items():
             self.assertEqual(self.sequence[action]["Condition"], condition, action)
+
+    def test_windows_before_build_14393_is_refused_by_its_real_build(self):
+        # "LaunchCondition Table", "AppSearch Table", "RegLocator Table": VersionNT and WindowsBuild are
+        # 603 and 9600 on every build of Windows 10 and 11, so only the registry tells the build.
+        conditions = {row["Condition"]: row["Description"] for row in table("LaunchCondition")}
+        build_checks = [condition for condition in conditions if "WINDOWSBUILD" in condition]
+        self.assertEqual(len(build_checks), 1)
+        self.assertIn("14393", conditions[build_checks[0]])
+        searches = {row["Property"]: row["Signature_"] for row in table("AppSearch")}
+        locator = {row["Signature_"]: row for row in table("RegLocator")}[searches["WINDOWSBUILD"]]
+        self.assertEqual((locator["Root"], locator["Key"], locator["Name"]),
+                         (str(HKLM), "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentBuildNumber"))
+        self.assertEqual(int(locator["Type"]), RAW_VALUE | SEARCH_64_BIT)  # a REG_SZ comes back as it is
+        for build, installed, allowed in (("10240", False, False), ("14392", False, False), ("14393", False, True),
+                                          ("26100", False, True), ("", False, False), ("10240", True, True)):
+            self.assertEqual(evaluate_build_check(build_checks[0], build, installed), allowed, (build, installed))
+
+    def test_every_step_that_runs_as_the_user_does_so_on_a_terminal_server(self):
+        # "Using Custom Actions on a Terminal Server": without msidbCustomActionTypeTSAware a deferred,
+        # impersonated step runs as the local system on a Remote Desktop host.
+        for name, row in self.actions.items():
+            action_type = int(row["Type"])
+            if action_type & IN_SCRIPT and not action_type & NO_IMPERSONATE:
+                self.assertTrue(action_type & TS_AWARE, name)
+
+    def test_each_step_names_a_file_or_binary_of_the_package(self):
+        # "CustomAction Table": an exe run from an installed file names its File row (18), one run
+        # from the Binary table its Binary row (2).
+        files = {row["File"] for row in table("File")}
+        # Each row of the Binary table is a stream "Binary.<name>" (exporting the table would write
+        # the streams out as files).
+        streams = subprocess.run(["msiinfo", "streams", MSI], check=True, capture_output=True, text=True).stdout
+        binaries = {name[len("Binary."):] for name in streams.split() if name.startswith("Binary.")}
+        for name, row in self.actions.items():
+            sources = {18: files, 2: binaries}[int(row["Type"]) & 0x3F]
+            self.assertIn(row["Source"], sources, name)
 
     def test_no_per_user_data_in_the_per_machine_components(self):
         self.assertEqual(self.properties.get("ALLUSERS"), "1")

@@ -9,7 +9,7 @@ from xml.etree import ElementTree
 
 EXE = os.environ.get("MARQUELL_EXE", "")
 VERSION = os.environ.get("MARQUELL_VERSION", "")
-RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+RT_ICON, RT_MESSAGETABLE, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 11, 14, 16, 24
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
 
 
@@ -94,6 +94,19 @@ def version_strings(block):
     return fixed, strings
 
 
+def message_texts(table):
+    """{message id: text} of a MESSAGE_RESOURCE_DATA block."""
+    texts = {}
+    for block in range(struct.unpack_from("<I", table, 0)[0]):
+        low, high, at = struct.unpack_from("<III", table, 4 + 12 * block)
+        for message in range(low, high + 1):
+            length, flags = struct.unpack_from("<HH", table, at)
+            text = table[at + 4:at + length]
+            texts[message] = (text.decode("utf-16-le") if flags & 1 else text.decode("cp1252")).rstrip("\0")
+            at += length
+    return texts
+
+
 def image_size(data):
     """(width, height) of an icon image: a PNG, or a bitmap whose height counts its mask too."""
     if data.startswith(b"\x89PNG\r\n\x1a\n"):
@@ -153,6 +166,16 @@ class ExeResources(unittest.TestCase):
             self.assertEqual(image_size(images[number]), (side, side))
             sizes.append(side)
         self.assertEqual(sorted(sizes), [16, 20, 24, 32, 48, 256])
+
+    def test_every_event_text_ends_its_lines_as_event_viewer_expects(self):
+        tables = self.exe.of_kind(RT_MESSAGETABLE)
+        self.assertEqual(len(tables), 1)
+        texts = message_texts(next(iter(tables.values())))
+        self.assertIn(1000, texts)
+        for number, text in texts.items():
+            self.assertTrue(text.endswith("\r\n"), number)
+            self.assertEqual(text.count("\n"), text.count("\r\n"), number)  # no bare line feed
+            self.assertEqual(text.count("\r"), text.count("\r\n"), number)
 
 
 if __name__ == "__main__":

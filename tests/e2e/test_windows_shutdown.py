@@ -4,6 +4,7 @@ purpose line on the warning and the plaque without power buttons, as the README 
 
 import json
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -130,6 +131,59 @@ class WindowsShutdown(unittest.TestCase):
             self.assertEqual(wait_until(session.shutdown_log, 10, 0.05), ["/r /t 0"])
             self.assertEqual(session.ask(SHUTDOWN_OR_RESTART), "allowed")
             self.assertTrue(session.alive())
+
+
+class RelaySession(PolicySession):
+    """A policy session whose widget's calls of `functions` Wine's relay channel writes to debug_output()."""
+
+    RELAY_KEY = r"HKCU\Software\Wine\Debug"
+
+    def __init__(self, values, functions):
+        super().__init__(values, wine_debug="+relay")
+        self.functions = functions
+
+    def _prepare_prefix(self):
+        super()._prepare_prefix()
+        self.wine("reg", "add", self.RELAY_KEY, "/v", "RelayInclude", "/t", "REG_SZ", "/d", ";".join(self.functions),
+                  "/f", check=True)
+
+    def __exit__(self, *exc):
+        try:
+            self.wine("reg", "delete", self.RELAY_KEY, "/v", "RelayInclude", "/f")
+        finally:
+            return super().__exit__(*exc)
+
+    def calls(self):
+        """(thread, function, arguments) of each call the relay channel saw, in order."""
+        return re.findall(r"^([0-9a-f]+):Call [\w.]*?(\w+)\(([^)]*)\)", self.debug_output(), re.MULTILINE)
+
+
+class ShutdownLevel(unittest.TestCase):
+    """Windows asks programs from the highest shutdown level down (SetProcessShutdownParameters):
+    with the guard the widget asks for 0x3FF, the first of the applications' range, before its first
+    window exists; without it, it leaves its level alone."""
+
+    FUNCTIONS = ("SetProcessShutdownParameters", "CreateWindowExW")
+
+    def test_with_the_guard_the_widget_is_asked_first_from_before_its_window(self):
+        with RelaySession({"GuardWindowsShutdown": 1}, self.FUNCTIONS) as session:
+            self.assertEqual(session.ask(SHUTDOWN_OR_RESTART), "refused")
+            calls = session.calls()
+            levels = [(thread, arguments) for thread, function, arguments in calls
+                      if function == "SetProcessShutdownParameters"]
+            self.assertTrue(levels, session.debug_output()[-3000:])
+            self.assertEqual({arguments for _, arguments in levels}, {"000003ff,00000000"})
+            thread = levels[0][0]
+            on_its_thread = [function for t, function, _ in calls if t == thread]
+            self.assertIn("CreateWindowExW", on_its_thread)
+            self.assertEqual(on_its_thread[0], "SetProcessShutdownParameters")
+
+    def test_without_the_guard_the_level_stays_where_every_process_starts(self):
+        with RelaySession({}, self.FUNCTIONS) as session:
+            self.assertEqual(session.ask(SHUTDOWN_OR_RESTART), "allowed")
+            calls = session.calls()
+            self.assertIn("CreateWindowExW", [function for _, function, _ in calls], session.debug_output()[-3000:])
+            self.assertNotIn("SetProcessShutdownParameters", [function for _, function, _ in calls])
 
 
 class WhatTheReadmeShows(unittest.TestCase):

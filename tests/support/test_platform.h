@@ -187,6 +187,16 @@ class TestPlatform : public SystemPlatform {
   }
   // The reason Windows holds now.
   std::optional<std::string> block_reason() const { return block_reasons.empty() ? std::nullopt : block_reasons.back(); }
+  // Each shutdown level asked for, in order: true for the first of the applications' range.
+  std::vector<bool> asked_first;
+  void ask_first_at_shutdown(bool first) override { asked_first.push_back(first); }
+  // Who is at this session, as Windows would report it, and how often it was asked.
+  SessionAbsence absence = SessionAbsence::none;
+  mutable int absence_asked = 0;
+  SessionAbsence session_absence() const override {
+    ++absence_asked;
+    return absence;
+  }
   std::vector<std::string> other_session_users() const override { return other_users; }
   std::optional<std::string> remote_client_name() const override { return remote_client; }
   std::uint32_t session_id() const override { return session; }

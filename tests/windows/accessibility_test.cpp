@@ -230,6 +230,7 @@ TEST_F(AccessibilityTest, ACommandThatDidNotGoThroughIsReadAndAnnouncedWithItsRe
   const Read warning = read_accessible(root.hwnd());
   EXPECT_EQ(warning.name, L"Local power warning: Shutdown of WS-01");
   EXPECT_EQ(warning.description, L"Computer\nAction: Shutdown\n1 other user is signed in: alice\n"
+                                 L"Their programs and yours will close without asking.\n"
                                  L"Shutdown did not start: Access is denied.");
   EXPECT_EQ(warning.value, L"Shutdown did not start: Access is denied.");
   const std::vector<HeardEvent> alerts = heard(EVENT_SYSTEM_ALERT);  // at the start, then the failure

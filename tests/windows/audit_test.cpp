@@ -252,6 +252,7 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInserts) {
   log.command_not_started(PowerAction::shutdown, 5, std::nullopt);
   log.command_failed(PowerAction::shutdown, 1, std::nullopt);
   log.windows_shutdown_refused();
+  log.windows_shutdown_let_through(SessionAbsence::locked);
   log.settings_file_refused("a", "b");
   log.settings_file_left("a");
   log.settings_file_held("a");

@@ -1,6 +1,10 @@
 #include <aclapi.h>
+#include <sddl.h>
 
 #include "desktop/package_steps.h"
+#include "platform/win32_process.h"
+#include "platform/win32_text.h"
+#include "platform/win32_token.h"
 #include "widget/package_end.h"
 #include "widget_fixture.h"
 
@@ -18,11 +22,15 @@ std::vector<BYTE> well_known_sid(WELL_KNOWN_SID_TYPE type) {
   return sid;
 }
 
-TEST(PackageEndEvent, EveryUserMayWaitOnItAndOnlySystemAndAdministratorsSetIt) {
-  const UniqueKernelHandle event = open_package_end_event();
-  ASSERT_TRUE(event);
+TEST(PackageEndEvent, OnlySystemAndAdministratorsSetAWidgetsEventAndEachWidgetHasItsOwnName) {
+  const SystemPlatform platform;
+  const PackageEndEvent made = make_package_end_event(platform);
+  ASSERT_TRUE(made.event);
+  EXPECT_TRUE(made.name.starts_with(to_wide(PACKAGE_END_SIGNAL_PREFIX)));
+  EXPECT_EQ(made.name.size(), to_wide(PACKAGE_END_SIGNAL_PREFIX).size() + 32);
+  EXPECT_NE(make_package_end_event(platform).name, made.name);
   // The owner may read the list (OWNER RIGHTS grants that), and nothing more.
-  const UniqueKernelHandle readable(OpenEventW(READ_CONTROL, FALSE, PACKAGE_END_EVENT_NAME));
+  const UniqueKernelHandle readable(OpenEventW(READ_CONTROL, FALSE, made.name.c_str()));
   ASSERT_TRUE(readable);
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -33,8 +41,7 @@ TEST(PackageEndEvent, EveryUserMayWaitOnItAndOnlySystemAndAdministratorsSetIt) {
     WELL_KNOWN_SID_TYPE sid;
     bool may_set;
     bool found = false;
-  } expected[] = {{WinLocalSystemSid, true}, {WinBuiltinAdministratorsSid, true}, {WinAuthenticatedUserSid, false},
-                  {WinCreatorOwnerRightsSid, false}};
+  } expected[] = {{WinLocalSystemSid, true}, {WinBuiltinAdministratorsSid, true}, {WinCreatorOwnerRightsSid, false}};
   auto accounts = std::vector(std::begin(expected), std::end(expected));
   ASSERT_TRUE(dacl);
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
@@ -56,18 +63,21 @@ TEST(PackageEndEvent, EveryUserMayWaitOnItAndOnlySystemAndAdministratorsSetIt) {
   for (const auto& account : accounts) EXPECT_TRUE(account.found) << account.sid;
   LocalFree(descriptor);
   // Manual-reset and not set.
-  EXPECT_EQ(WaitForSingleObject(event.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(made.event.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
-// Run as a child of the test below: a stand-in for a widget of another session, which waits on the
-// signal and ends ("ends"), or stays regardless ("stays").
+// Run as a child of the test below: a stand-in for a widget of another session, which publishes its
+// signal and ends at it ("ends"), or stays regardless ("hangs"), or knows no signal ("older").
 TEST(PackageEndChild, WaitsAsAWidgetDoes) {
-  const std::optional<std::string> role = SystemPlatform().environment_variable(to_utf8(CHILD_ROLE));
+  SystemPlatform platform;
+  const std::optional<std::string> role = platform.environment_variable(to_utf8(CHILD_ROLE));
   if (!role) GTEST_SKIP() << "the end test's child";
-  const UniqueKernelHandle event = open_package_end_event();
-  ASSERT_TRUE(event);
-  if (*role == "ends") WaitForSingleObject(event.get(), 60000);
+  const PackageEndEvent made = make_package_end_event(platform);
+  ASSERT_TRUE(made.event);
+  if (*role != "older") publish_package_end_signal(platform, GetCurrentProcessId(), to_utf8(made.name));
+  if (*role == "ends") WaitForSingleObject(made.event.get(), 60000);
   else Sleep(60000);
+  withdraw_package_end_signal(platform, GetCurrentProcessId());
 }
 
 UniqueKernelHandle start_child(const wchar_t* role) {
@@ -86,40 +96,86 @@ UniqueKernelHandle start_child(const wchar_t* role) {
   return UniqueKernelHandle(process.hProcess);
 }
 
-TEST(EndEveryWidget, WaitsForEveryOtherProcessOfThisProgramWithinItsBoundAndResetsTheSignal) {
-  EXPECT_EQ(end_every_widget(std::chrono::seconds(1)), PackageEndResult::none_running);
-  const UniqueKernelHandle event = open_package_end_event();
-  ASSERT_TRUE(event);
-  EXPECT_EQ(end_every_widget(std::chrono::seconds(1)), PackageEndResult::ended);  // none but this one
+// This user's SID as HKEY_USERS names the hive.
+std::string own_user_sid() {
+  const std::vector<BYTE> user = current_token_user();
+  wchar_t* text = nullptr;
+  if (user.empty() || !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text)) {
+    return {};
+  }
+  std::string sid = to_utf8(text);
+  LocalFree(text);
+  return sid;
+}
+
+// Until the child has published its signal, or a while for one that publishes none.
+void await_published(SystemPlatform& platform, HANDLE child, bool publishes) {
+  const std::string sid = own_user_sid();
+  for (int i = 0; i < 200; ++i) {
+    if (publishes && published_package_end_signal(platform, sid, GetProcessId(child))) return;
+    Sleep(50);
+  }
+}
+
+TEST(EndEveryWidget, AsksEachWidgetThenEndsWhatDidNotAnswerWithTheRecordThatThePackageEndedIt) {
+  SystemPlatform platform;
+  const std::wstring image = own_image_path();
+  EXPECT_EQ(end_every_widget(platform, image, std::chrono::seconds(1)), PackageEndResult::none_running);
 
   const UniqueKernelHandle ends = start_child(L"ends");
   ASSERT_TRUE(ends);
-  EXPECT_EQ(end_every_widget(std::chrono::seconds(30)), PackageEndResult::ended);
+  await_published(platform, ends.get(), true);
+  EXPECT_EQ(end_every_widget(platform, image, std::chrono::seconds(30)), PackageEndResult::ended);
   EXPECT_EQ(WaitForSingleObject(ends.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
-  EXPECT_EQ(WaitForSingleObject(event.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));  // widgets started later run
+  DWORD status = 1;
+  GetExitCodeProcess(ends.get(), &status);
+  EXPECT_EQ(status, 0u);  // it ended by itself
+  EXPECT_FALSE(take_ended_by_package(platform));  // the child records for itself; a real widget does
 
-  const UniqueKernelHandle stays = start_child(L"stays");
-  ASSERT_TRUE(stays);
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(end_every_widget(std::chrono::seconds(2)), PackageEndResult::still_running);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
-  EXPECT_EQ(WaitForSingleObject(event.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  TerminateProcess(stays.get(), 0);
-  WaitForSingleObject(stays.get(), 10000);
+  // One that hangs is ended after the bound, one that knows no signal at once; both come back.
+  for (const wchar_t* role : {L"hangs", L"older"}) {
+    const UniqueKernelHandle child = start_child(role);
+    ASSERT_TRUE(child);
+    await_published(platform, child.get(), role == std::wstring_view(L"hangs"));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(end_every_widget(platform, image, std::chrono::seconds(2)), PackageEndResult::ended);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
+    EXPECT_EQ(WaitForSingleObject(child.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(take_ended_by_package(platform));
+  }
+}
+
+// A program that takes the old machine-wide name, or any name, before the widget starts: the widget
+// still gets a signal of its own, and the package's step still ends it.
+TEST(EndEveryWidget, ANameTakenByAnotherProgramNeitherKeepsAWidgetFromItsSignalNorEndsIt) {
+  SystemPlatform platform;
+  const UniqueKernelHandle squatter(CreateEventW(nullptr, TRUE, TRUE, L"Global\\Tavrolen.Marquell.PackageEnd"));
+  ASSERT_TRUE(squatter);
+  const UniqueKernelHandle child = start_child(L"ends");
+  ASSERT_TRUE(child);
+  await_published(platform, child.get(), true);
+  EXPECT_EQ(WaitForSingleObject(child.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the set event ends nothing
+  EXPECT_EQ(end_every_widget(platform, own_image_path(), std::chrono::seconds(30)), PackageEndResult::ended);
+  DWORD status = 1;
+  GetExitCodeProcess(child.get(), &status);
+  EXPECT_EQ(status, 0u);
 }
 
 class PackageEndTest : public MarquellTest {
  protected:
   // The package's step sets the event, and the event loop hears of it.
   void package_ends_widgets() {
-    const UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, PACKAGE_END_EVENT_NAME));
+    const auto published = platform.registry_value(RegistryHive::current_user, PACKAGE_END_SIGNALS_KEY,
+                                                   std::to_string(GetCurrentProcessId()));
+    const auto* name = published ? std::get_if<std::string>(&*published) : nullptr;
+    ASSERT_TRUE(name) << "the widget published no signal";
+    const UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, to_wide(*name).c_str()));
     ASSERT_TRUE(event) << "the test's account may not set the event";
     ASSERT_TRUE(SetEvent(event.get()));
     for (const WaitHandle handle : clock.waited_handles()) {
       if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) clock.signal(handle);
     }
     pump_messages();
-    ResetEvent(event.get());
   }
 };
 

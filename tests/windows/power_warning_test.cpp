@@ -1,7 +1,12 @@
+#include <algorithm>
+
 #include "widget_fixture.h"
 
 namespace marquell {
 namespace {
+
+// The note under the other users: what the command does to their programs.
+constexpr const wchar_t* CLOSED_UNASKED = L"Their programs and yours will close without asking.";
 
 class PowerWarningTest : public MarquellTest {
  protected:
@@ -286,14 +291,14 @@ TEST_F(PowerWarningTest, OtherSignedInUsersAreNamedAndCountedAgainAtEachStep) {
   Marquell& marquell = start_with_delay(30);
   platform.other_users = {"alice", "bob"};
   press_power_button(PowerAction::shutdown);
-  EXPECT_EQ(notes(), std::vector<std::wstring>{L"2 other users are signed in: alice, bob"});
+  EXPECT_EQ(notes(), (std::vector<std::wstring>{L"2 other users are signed in: alice, bob", CLOSED_UNASKED}));
   EXPECT_EQ(marquell.warning_view()->line(3), L"Action: Shutdown");
   const SIZE two = marquell.warning_view()->size();
   expect_placed_for_its_size();
 
   platform.other_users = {"alice", "bob", "carol", "dave", "J\xC3\xBCrgen"};
   clock.advance(999ms);
-  EXPECT_EQ(notes().size(), 1u);
+  EXPECT_EQ(notes().size(), 2u);
   EXPECT_EQ(notes()[0], L"2 other users are signed in: alice, bob");
   clock.advance(1ms);
   EXPECT_EQ(notes()[0], L"5 other users are signed in: alice, bob, carol and 2 more");
@@ -311,7 +316,39 @@ TEST_F(PowerWarningTest, OtherSignedInUsersAreNamedAndCountedAgainAtEachStep) {
   platform.other_users = {"alice"};
   marquell.abort_action();
   press_power_button(PowerAction::restart);
-  EXPECT_EQ(notes(), std::vector<std::wstring>{L"1 other user is signed in: alice"});
+  EXPECT_EQ(notes(), (std::vector<std::wstring>{L"1 other user is signed in: alice", CLOSED_UNASKED}));
+}
+
+TEST_F(PowerWarningTest, WithOthersSignedInAsTheCommandStartsItClosesTheirProgramsWithoutAsking) {
+  // shutdown.exe fails with 1191 while others are signed in, unless /f closes every program.
+  struct Case {
+    const char* what;
+    std::vector<std::string> at_the_start, at_the_command;
+    PowerAction action;
+    const char* arguments;
+  };
+  const Case cases[] = {
+      {"nobody else", {}, {}, PowerAction::shutdown, "/s /t 0"},
+      {"others throughout", {"alice"}, {"alice", "bob"}, PowerAction::restart, "/r /t 0 /f"},
+      {"others gone before the end", {"alice"}, {}, PowerAction::shutdown, "/s /t 0"},
+      {"others come during the count", {}, {"bob"}, PowerAction::shutdown, "/s /t 0 /f"},
+  };
+  Marquell& marquell = start_with_delay(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.started.clear();
+    platform.other_users = c.at_the_start;
+    press_power_button(c.action);
+    clock.advance(1s);
+    platform.other_users = c.at_the_command;
+    clock.advance(1s);
+    ASSERT_EQ(platform.started.size(), 1u);
+    EXPECT_EQ(platform.started[0].arguments, c.arguments);
+    // The last second showed the note with the others, as the command then did.
+    const std::vector<std::wstring> shown = notes();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), CLOSED_UNASKED) != shown.end(), !c.at_the_command.empty());
+    marquell.abort_action();
+  }
 }
 
 TEST_F(PowerWarningTest, ARemoteSessionSaysWhereTheUserIsConnectedFrom) {
@@ -321,7 +358,7 @@ TEST_F(PowerWarningTest, ARemoteSessionSaysWhereTheUserIsConnectedFrom) {
   platform.remote_client = "LAPTOP-7";
   platform.other_users = {"alice", "bob"};
   press_power_button(PowerAction::shutdown);
-  EXPECT_EQ(notes(), (std::vector<std::wstring>{L"2 other users are signed in: alice, bob",
+  EXPECT_EQ(notes(), (std::vector<std::wstring>{L"2 other users are signed in: alice, bob", CLOSED_UNASKED,
                                                 L"You are connected remotely from LAPTOP-7."}));
   EXPECT_GT(marquell.warning_view()->size().cy, plain.cy);
   expect_placed_for_its_size();
@@ -353,14 +390,14 @@ TEST_F(PowerWarningTest, APurposeOtherThanTheDefaultIsOneMoreLineUnderTheRole) {
   EXPECT_EQ(view.purpose(), L"Nightly builds, do not restart by day");
   EXPECT_EQ(view.line(3), L"Nightly builds, do not restart by day");
   EXPECT_EQ(view.line(4), L"Action: Restart");
-  EXPECT_EQ(notes(), std::vector<std::wstring>{L"1 other user is signed in: alice"});
+  EXPECT_EQ(notes(), (std::vector<std::wstring>{L"1 other user is signed in: alice", CLOSED_UNASKED}));
   EXPECT_EQ(view.size().cx, plain.cx);
   EXPECT_GT(view.size().cy, plain.cy);
   const SIZE with_purpose = view.size();
   expect_placed_for_its_size();
   clock.advance(1s);  // the notes counted again leave the purpose where it is
   EXPECT_EQ(marquell.warning_view()->purpose(), L"Nightly builds, do not restart by day");
-  EXPECT_EQ(notes(), std::vector<std::wstring>{L"1 other user is signed in: alice"});
+  EXPECT_EQ(notes(), (std::vector<std::wstring>{L"1 other user is signed in: alice", CLOSED_UNASKED}));
 
   // A long one wraps like the notes; the policy's purpose stands over the file's.
   platform.set_policy(RegistryHive::local_machine, "Purpose",

@@ -46,6 +46,7 @@ class WindowsShutdownTest : public MarquellTest {
 
 TEST_F(WindowsShutdownTest, WithoutThePolicyEveryEndOfTheSessionGoesAheadAndWindowsIsToldNothing) {
   const std::optional<RegistryValue> unset_values[] = {std::nullopt, 0u, 2u, std::string("1")};
+  platform.absence = SessionAbsence::locked;  // would let a held shutdown through, were one held
   for (const auto& value : unset_values) {
     if (value) platform.set_policy(Hive::local_machine, "GuardWindowsShutdown", *value);
     start();
@@ -63,6 +64,10 @@ TEST_F(WindowsShutdownTest, WithoutThePolicyEveryEndOfTheSessionGoesAheadAndWind
     EXPECT_TRUE(ask(0));
     EXPECT_FALSE(widget->shutdown_guard().in_force());
     EXPECT_TRUE(platform.block_reasons.empty());
+    // Windows asks the widget at its default level, and nobody asks Windows about the session.
+    EXPECT_TRUE(platform.asked_first.empty());
+    EXPECT_EQ(platform.absence_asked, 0);
+    EXPECT_TRUE(events.events.empty() || events.events.back().id != EventId::windows_shutdown_let_through);
     widget.reset();
   }
 }
@@ -72,8 +77,9 @@ TEST_F(WindowsShutdownTest, WithThePolicyOnlyAShutdownOrRestartIsRefusedWithARea
     SCOPED_TRACE(hive == Hive::local_machine ? "machine" : "user");
     platform.set_policy(hive, "GuardWindowsShutdown", 1u);
     start();
-    // Windows holds the reason before it asks anything.
+    // Windows holds the reason before it asks anything, and asks the widget first.
     EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer)");
+    EXPECT_EQ(platform.asked_first, std::vector<bool>{true});
     for (const Query& q : QUERIES) {
       SCOPED_TRACE(q.what);
       EXPECT_EQ(ask(q.flags), !q.refused_under_guard);
@@ -92,6 +98,7 @@ TEST_F(WindowsShutdownTest, WithThePolicyOnlyAShutdownOrRestartIsRefusedWithARea
     EXPECT_EQ(platform.block_reason(), std::nullopt);
     platform.remove_policy(hive, "GuardWindowsShutdown");
     platform.block_reasons.clear();
+    platform.asked_first.clear();
   }
 }
 
@@ -115,8 +122,51 @@ TEST_F(WindowsShutdownTest, TheReasonFollowsTheRecordAndThePolicy) {
   SendMessageW(root.hwnd(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Policy"));
   pump_messages();
   EXPECT_EQ(platform.block_reason(), std::nullopt);
+  EXPECT_EQ(platform.asked_first, (std::vector<bool>{true, false}));
   EXPECT_TRUE(ask(0));
   EXPECT_FALSE(blinking());
+}
+
+TEST_F(WindowsShutdownTest, AHeldShutdownGoesAheadWhenNobodyAtTheSessionCanAnswerAndSaysWhy) {
+  platform.set_policy(Hive::local_machine, "GuardWindowsShutdown", 1u);
+  start();
+  struct State {
+    SessionAbsence absence;
+    const char* why;  // the event's own string
+  };
+  const State states[] = {{SessionAbsence::none, ""},
+                          {SessionAbsence::disconnected, "disconnected"},
+                          {SessionAbsence::locked, "locked"},
+                          {SessionAbsence::no_user, "no user"}};
+  for (const State& state : states) {
+    platform.absence = state.absence;
+    const bool attended = state.absence == SessionAbsence::none;
+    for (const Query& q : QUERIES) {
+      SCOPED_TRACE(std::string(q.what) + ", " + state.why);
+      events.events.clear();
+      const int asked = platform.absence_asked;
+      const bool refused = q.refused_under_guard && attended;
+      EXPECT_EQ(ask(q.flags), !refused);
+      // The session is asked about only for what the guard holds.
+      EXPECT_EQ(platform.absence_asked - asked, q.refused_under_guard ? 1 : 0);
+      EXPECT_EQ(platform.block_reason().has_value(), refused);
+      EXPECT_EQ(blinking(), refused);
+      std::vector<EventId> ids;
+      for (const Event& event : events.events) ids.push_back(event.id);
+      if (refused) {
+        EXPECT_EQ(ids, std::vector<EventId>{EventId::windows_shutdown_refused});
+      } else if (q.refused_under_guard) {
+        ASSERT_EQ(ids, std::vector<EventId>{EventId::windows_shutdown_let_through});
+        EXPECT_EQ(events.events[0].type, EventType::warning);
+        EXPECT_EQ(events.events[0].strings.back(), state.why);
+      } else {
+        EXPECT_EQ(ids, std::vector<EventId>{});
+      }
+      session_goes_on(q.flags);
+      EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer)");
+      let_the_blink_end();
+    }
+  }
 }
 
 TEST_F(WindowsShutdownTest, TheShutdownThatFollowsTheWidgetsOwnConfirmedCommandGoesAhead) {
@@ -148,14 +198,29 @@ TEST_F(WindowsShutdownTest, TheShutdownThatFollowsTheWidgetsOwnConfirmedCommandG
     EXPECT_EQ(platform.started.back().block_reason, std::nullopt);
     for (const Query& q : QUERIES) EXPECT_TRUE(ask(q.flags)) << q.what;
     EXPECT_FALSE(widget->warning_view()->outline_lit());
-    // A minute on, the command's shutdown is long past: the guard is back.
-    clock.advance(OWN_COMMAND_PASS - 1ms);
+    // However long Windows takes to ask, and after the command has ended well: still the command's.
+    clock.advance(10min);
+    end_command(0);
+    clock.advance(10min);
     EXPECT_EQ(platform.block_reason(), std::nullopt);
-    clock.advance(1ms);
+    EXPECT_TRUE(ask(0));
+    EXPECT_FALSE(widget->warning_view()->outline_lit());
+    // Windows says the session goes on: that shutdown is over, and the next one is held again.
+    session_goes_on();
     EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer)");
     EXPECT_FALSE(ask(0));
     let_the_blink_end();
   }
+
+  // Windows never asked (a program asked before the widget refused) and the user left the warning.
+  press_power_button(PowerAction::restart);
+  click(widget->warning_view()->confirm_button());
+  end_command(0);
+  EXPECT_EQ(platform.block_reason(), std::nullopt);
+  widget->abort_action();
+  EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer)");
+  EXPECT_FALSE(ask(0));
+  let_the_blink_end();
 
   // The command's shutdown cancelled (another program refused it): the guard is back at once.
   press_power_button(PowerAction::shutdown);
