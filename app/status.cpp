@@ -7,6 +7,7 @@
 #include "config/config_store.h"
 #include "config/json.h"
 #include "config/policy.h"
+#include "config/unicode.h"
 #include "desktop/startup_launcher.h"
 
 namespace marquell {
@@ -90,24 +91,34 @@ bool flag_at(const JsonValue& object, const char* key) {
   return value && value->is_bool() && value->as_bool();
 }
 
-// A value on one line for a person: texts in quotation marks as they stand, with only quotation
-// marks, backslashes and control characters escaped as in JSON; {"enabled": true, "x": 10, "y": 20}.
-void append_shown(std::string& out, const JsonValue& value) {
+// What a person's terminal is never given raw, since it would act on the terminal or on the text
+// after it: every character the widget shows as a space, and the marks that only set a direction.
+bool is_escaped(char32_t c) { return is_shown_as_space(c) || c == 0x061C || c == 0x200E || c == 0x200F; }
+
+// `text` with each such character as its JSON escape, "\u202e"; in quotation marks also quotation
+// marks and backslashes escaped, as in JSON.
+void append_escaped(std::string& out, std::string_view text, bool quoted) {
   static constexpr char HEX[] = "0123456789abcdef";
-  if (value.is_string()) {
-    out += '"';
-    for (const char c : value.as_string()) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') out += '\\';
-      if (byte < 0x20 || byte == 0x7F) {
-        out += "\\u00";
-        out += HEX[byte >> 4];
-        out += HEX[byte & 0xF];
-      } else {
-        out += c;
-      }
+  if (quoted) out += '"';
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const char32_t c = next_code_point(text, at);
+    if (quoted && (c == '"' || c == '\\')) out += '\\';
+    if (is_escaped(c)) {
+      out += "\\u"sv;
+      for (int shift = 12; shift >= 0; shift -= 4) out += HEX[(c >> shift) & 0xF];
+    } else {
+      out.append(text, start, at - start);
     }
-    out += '"';
+  }
+  if (quoted) out += '"';
+}
+
+// A value on one line for a person: texts in quotation marks as they stand, with quotation marks,
+// backslashes, controls and direction marks escaped as in JSON; {"enabled": true, "x": 10, "y": 20}.
+void append_shown(std::string& out, const JsonValue& value) {
+  if (value.is_string()) {
+    append_escaped(out, value.as_string(), true);
   } else if (value.is_object()) {
     const char* separator = "{";
     for (const auto& [key, inner] : value.as_object()) {
@@ -214,7 +225,9 @@ std::string status_text(const Language& language, const JsonValue& status) {
   };
   line(TextId::version, {{"version", text_at(status, "version")}});
   const JsonValue& file = member(status, "settings_file", none);
-  const std::string_view path = text_at(file, "path");
+  // A folder's name may hold a direction mark or a C1 control as well.
+  std::string path;
+  append_escaped(path, text_at(file, "path"), false);
   line(TextId::status_file, {{"path", path}});
   // The refused copy's name is the file's with a suffix: "machine_status.json.invalid".
   std::string refused_copy(path);

@@ -4,7 +4,7 @@
 // file allows. Every event has a stable id, a type and its inserted strings; the texts around the
 // strings are in audit/events.mc, compiled into the exe, which the package registers as the
 // source's message file (without that, Windows shows the strings alone). The first three strings
-// of every event name the machine, the user and the user's session.
+// of every event name the machine (by the name Windows gives it), the user and the user's session.
 
 #include <cstdint>
 #include <optional>

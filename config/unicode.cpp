@@ -159,14 +159,10 @@ std::string map_case(std::string_view text, bool to_capital) {
 std::string to_upper(std::string_view text) { return map_case(text, true); }
 std::string to_lower(std::string_view text) { return map_case(text, false); }
 
-namespace {
-
 bool is_shown_as_space(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2066 && c <= 0x2069);
 }
-
-}  // namespace
 
 std::string text_for_display(std::string_view text) {
   std::string shown;

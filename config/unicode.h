@@ -24,9 +24,11 @@ std::size_t utf16_length(std::string_view text);
 // or an unpaired surrogate.
 std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian);
 
-// `text` as the widget shows it: each control character (C0, DEL, C1), line and paragraph
-// separator, and bidirectional embedding, override or isolate mark becomes a space, so a tab or a
-// newline cannot break a line or draw as a box, and a mark cannot reverse what follows it.
+// Whether the widget shows `c` as a space: a control character (C0, DEL, C1), a line or paragraph
+// separator, or a bidirectional embedding, override or isolate mark.
+bool is_shown_as_space(char32_t c);
+// `text` as the widget shows it: each character is_shown_as_space names becomes a space, so a tab or
+// a newline cannot break a line or draw as a box, and a mark cannot reverse what follows it.
 std::string text_for_display(std::string_view text);
 
 // Case mapping for ASCII, Latin-1, Latin Extended-A, basic Greek and Cyrillic: what a machine

@@ -10,10 +10,11 @@ bool refuses_end_session(const EndSessionQuery& query, bool guard_in_force, bool
 
 std::string windows_shutdown_reason(const Language& language, const MachineConfig& config) {
   const bool with_purpose = config.purpose != DEFAULT_PURPOSE;
-  const std::string text =
+  // Windows shows one line, as the plaque shows the texts: line breaks, other controls and direction marks
+  // become spaces.
+  const std::string text = text_for_display(
       format_text(language, with_purpose ? TextId::windows_shutdown_reason : TextId::windows_shutdown_reason_plain,
-                  {{"name", config.display_name}, {"role", config.role}, {"purpose", config.purpose}});
-  // Windows shows one line: line breaks and other control characters become spaces.
+                  {{"name", config.display_name}, {"role", config.role}, {"purpose", config.purpose}}));
   const bool cut = utf16_length(text) > MAX_BLOCK_REASON_UNITS;
   const std::size_t room = cut ? MAX_BLOCK_REASON_UNITS - 1 : MAX_BLOCK_REASON_UNITS;  // "…" takes one
   std::string reason;
@@ -22,11 +23,7 @@ std::string windows_shutdown_reason(const Language& language, const MachineConfi
     const char32_t c = next_code_point(text, at);
     units += c > 0xFFFF ? 2 : 1;
     if (units > room) break;
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-      reason += ' ';
-    } else {
-      append_utf8(reason, c);
-    }
+    append_utf8(reason, c);
   }
   if (!cut) return reason;
   while (!reason.empty() && reason.back() == ' ') reason.pop_back();

@@ -249,7 +249,7 @@ void Marquell::show_frames() {
   const FrameColors colors = frame_colors(ui::color_ref(accent_), contrast_);
   std::string caption = config().display_name;
   caption += " \u00b7 ";
-  caption += config().role;
+  caption += text_for_display(config().role);
   FrameLook look{static_cast<int>(width), colors.band, colors.text, to_wide(caption)};
   // The windows of each monitor's edges, in the monitors' order.
   constexpr std::size_t EDGES = std::size(FRAME_EDGES);

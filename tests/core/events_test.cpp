@@ -38,7 +38,7 @@ TEST(AuditLog, NoInsertedStringCanBeReadAsAParameterReference) {
 
 TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
   testing::TestPlatform platform;
-  platform.environment["COMPUTERNAME"] = "ws-01";
+  platform.host_name = "ws-01";
   testing::RecordingEventSink sink;
   AuditLog log(platform, sink);
   const Strings who = {"WS-01", "WS-01\\anna", "1"};
@@ -103,6 +103,33 @@ TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
     c.step();
     ASSERT_EQ(sink.events.size(), 1u) << static_cast<int>(c.expected.id);
     EXPECT_EQ(sink.events[0], c.expected) << static_cast<int>(c.expected.id);
+  }
+}
+
+TEST(AuditLog, TheMachineIsNamedAsWindowsNamesItWhateverCOMPUTERNAMESays) {
+  struct Case {
+    std::optional<std::string> computername;
+    std::string host_name;  // what Windows gives
+    std::string machine;
+  };
+  const Case cases[] = {
+      {"WS-01", "ws-01", "WS-01"},  // an ordinary machine: the plaque's name
+      {"DC-01", "ws-01", "WS-01"},  // set by the program that started the widget
+      {std::nullopt, "ws-01", "WS-01"},
+      {"BUILD-SERVER-EU", "build-server-eu-02", "BUILD-SERVER-EU-02"},  // past NetBIOS' 15 characters
+      {"WS-01", "", std::string(UNKNOWN_MACHINE)},
+  };
+  for (const Case& c : cases) {
+    testing::TestPlatform platform;
+    if (c.computername) platform.environment["COMPUTERNAME"] = *c.computername;
+    platform.host_name = c.host_name;
+    testing::RecordingEventSink sink;
+    AuditLog log(platform, sink);
+    log.windows_shutdown_refused();
+    log.warning_ended(PowerAction::shutdown, WarningEnd::escape_key, 3);
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[0].strings.at(0), c.machine) << c.host_name;
+    EXPECT_EQ(sink.events[1].strings.at(0), c.machine) << c.host_name;
   }
 }
 

@@ -198,6 +198,39 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
   EXPECT_EQ(profile(), before);
 }
 
+TEST_F(StatusTest, TheTextShowsEveryControlAndDirectionMarkEscapedAsTheJsonDoes) {
+  struct Case {
+    const char* raw;
+    const char* shown;  // between the quotation marks
+  };
+  const Case cases[] = {
+      {"tab\there\r\nend", "tab\\u0009here\\u000d\\u000aend"},
+      {"a \"quote\" and C:\\path", "a \\\"quote\\\" and C:\\\\path"},
+      {"DEL\x7F", "DEL\\u007f"},
+      {"CSI\u009B2J NEL\u0085", "CSI\\u009b2J NEL\\u0085"},  // C1: a terminal acts on them
+      {"Build \u202Erevres\u202C ok", "Build \\u202erevres\\u202c ok"},
+      {"\u202A\u202B\u202D x \u2066\u2067\u2068\u2069", "\\u202a\\u202b\\u202d x \\u2066\\u2067\\u2068\\u2069"},
+      {"marks \u061C\u200E\u200F, lines \u2028\u2029", "marks \\u061c\\u200e\\u200f, lines \\u2028\\u2029"},
+      // Every other text stands as it is: a right-to-left script, a dot, an emoji.
+      {"\u05D1\u05E0\u05D9\u05D9\u05D4 \u00B7 \U0001F525", "\u05D1\u05E0\u05D9\u05D9\u05D4 \u00B7 \U0001F525"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    write_file(format_json(JsonValue(JsonObject{{"role", c.raw}}), "\n"));
+    platform.set_policy(RegistryHive::local_machine, "Purpose", std::string(c.raw));
+    const std::string text = text_status();
+    const std::string shown = std::string("\"") + c.shown + "\"";
+    EXPECT_NE(text.find("  role: " + shown + " (from the file)"), std::string::npos) << text;
+    EXPECT_NE(text.find("  HKLM Purpose: REG_SZ " + shown + ", in effect"), std::string::npos) << text;
+    EXPECT_EQ(record_of(json_status())["role"].first, JsonValue(c.raw));  // the JSON keeps the text
+  }
+
+  // The folders of the file's path too (a name may reverse what follows it), outside quotation marks.
+  platform.environment["LOCALAPPDATA"] = scratch.path("Local\u202Etxt.exe");
+  EXPECT_NE(text_status().find("Settings file: " + scratch.path("Local\\u202etxt.exe")), std::string::npos);
+  EXPECT_EQ(at(at(json_status(), "settings_file"), "path"), JsonValue(file()));
+}
+
 TEST_F(StatusTest, TheKeysNamedForAPolicyAreTheOnesItsValueChanges) {
   // A value for each policy unlike the defaults: the keys apply_policies changes with it alone are
   // those the status gives the policy as their source.

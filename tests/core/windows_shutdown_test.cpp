@@ -39,6 +39,12 @@ TEST(WindowsShutdown, TheReasonNamesTheMachineItsRoleAndAPurposeOtherThanTheDefa
   config.purpose = "Nightly builds\r\ndo not\trestart {name}";
   EXPECT_EQ(windows_shutdown_reason(ENGLISH, config),
             "This is WS-01 (Build server): Nightly builds  do not restart {name}");
+  // As on the plaque, a C1 control, a line separator and the marks that override or isolate the
+  // direction show as spaces: U+202E would reverse the rest of the line on Windows' screen.
+  config.role = "Build \u202Erevres";
+  config.purpose = "Nightly\u0085builds\u2028\u2067do not\u2069 restart\u202A\u202B\u202C\u202D\u2066\u2068!";
+  EXPECT_EQ(windows_shutdown_reason(ENGLISH, config),
+            "This is WS-01 (Build  revres): Nightly builds  do not  restart      !");
 }
 
 TEST(WindowsShutdown, ALongReasonIsCutWhereWindowsCutsItWithAnEllipsis) {

@@ -6,6 +6,7 @@ goes to the seh channel."""
 import json
 import os
 import re
+import socket
 import stat
 import time
 import unittest
@@ -78,9 +79,10 @@ class Events(unittest.TestCase):
         return found
 
     def check_origin(self, events):
-        """Every event names the machine, the user and the session first, and the same ones."""
+        """Every event names the machine (as Windows names it, not by the COMPUTERNAME the test sets),
+        the user and the session first, and the same ones."""
         origin = events[0][2][:3]
-        self.assertEqual(origin[0], "WS-01")
+        self.assertEqual(origin[0], socket.gethostname().split(".")[0].upper())
         self.assertIn("\\", origin[1])
         self.assertRegex(origin[2], r"^\d+$")
         for event in events:
@@ -180,6 +182,20 @@ class Status(unittest.TestCase):
             self.assertEqual(code, 1, out)
             self.assertEqual(json.loads(out)["settings_file"]["state"], "held")
             self.assertEqual(session.config_state(), before)
+
+    def test_status_shows_controls_and_direction_marks_escaped(self):
+        # A right-to-left override, a C1 control (CSI, which a terminal reads as ESC [), an isolate, a
+        # right-to-left mark and a C0 escape: each would act on the terminal or on the text after it.
+        role = "Build \u202eserver\u009b2J \u2067x\u200f\u001by"
+        with Session(config=record_with(role=role), start_widget=False) as session:
+            code, out = session.run_exe("--status")
+            self.assertEqual(code, 0, out)
+            self.assertIn('  role: "Build \\u202eserver\\u009b2J \\u2067x\\u200f\\u001by" (from the file)\r\n', out)
+            self.assertTrue(all(c.isprintable() or c in "\r\n" for c in out), ascii(out))
+            code, out = session.run_exe("--status", "--json")
+            self.assertEqual(code, 0, out)
+            self.assertTrue(out.isascii())
+            self.assertEqual(json.loads(out)["record"]["role"]["value"], role)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """Group Policy as an administrator sets it outside a domain: the README's own reg lines, run in the
 widget's prefix while it runs."""
 
+import json
 import os
 import shlex
 import time
@@ -157,6 +158,27 @@ class NewPolicyValues(unittest.TestCase):
                 self.assertEqual(shot.pixel(x, y), "#00ffff", (x, y))
             self.assertNotEqual(shot.pixel(6, 500), "#00ffff")
             self.assertNotEqual(shot.pixel(300, 6), "#00ffff")
+
+    def test_the_tab_shows_a_direction_override_in_the_role_as_a_space(self):
+        def before_start(session):
+            session.wine("reg", "add", r"HKLM\Software\Policies\Tavrolen\Marquell", "/v", "Frame",
+                         "/t", "REG_DWORD", "/d", "4", "/f", check=True)
+
+        def tab(role, name):
+            """The pixels of the tab at the middle of the top edge, with `role` in the file."""
+            record = json.loads(SAMPLE_FIRST_START)
+            record["role"] = role
+            with Session(config=json.dumps(record), before_start=before_start) as session:
+                shot = session.screenshot(name)
+                text = shot.find("#101317", 700, 4, 1220, 40)  # the tab's text, in the face colour
+                self.assertIsNotNone(text, "no text on the tab")
+                return text, [shot.pixel(x, y) for y in range(0, 40) for x in range(700, 1220)]
+
+        # U+202E would draw "server" reversed, as "revres".
+        overridden_text, overridden = tab("Build \u202eserver", "frame-tab-override")
+        spaced_text, spaced = tab("Build  server", "frame-tab-spaced")
+        self.assertEqual(overridden_text, spaced_text)
+        self.assertTrue(overridden == spaced, "the tab with U+202E is not the tab with a space")
 
 
 if __name__ == "__main__":

@@ -47,6 +47,19 @@ class PolicySession(Session):
     def alive(self):
         return bool(self.window_ids(TITLE)) and self.widget.poll() is None
 
+    def end_session(self):
+        """Wine's own end of the session; its exit status. When the session ends, wineboot runs the
+        Run values as a logon does, and what it starts inherits its standard handles: none of them
+        is a pipe, which this test would read until that program ends."""
+        done = subprocess.run(["wine", "wineboot", "--end-session"], env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        return done.returncode
+
+    def widget_process(self):
+        """The process of the widget running in this session, as --status finds it; None without one."""
+        code, out = self.run_exe("--status", "--json")
+        return json.loads(out)["widget"]["process_id"] if code == 0 else None
+
     def outline_colours(self, seconds):
         """The colours of the plaque's left outline seen during `seconds`."""
         x, y, w, h = self.geometry()
@@ -75,17 +88,14 @@ class WindowsShutdown(unittest.TestCase):
                 self.assertTrue(session.alive())  # the probe said the session goes on
             self.assertNotIn(LIT, session.outline_colours(1.0))
 
-    # Known fault, not of the guard: in a suite's own new prefix, Wine's wineboot --end-session no
-    # longer returns and the widget stays, with the exe built without the guard too. Kept, so that it
-    # shows as an unexpected success once the cause is found.
-    @unittest.expectedFailure
     def test_without_the_policy_wines_own_end_of_the_session_ends_the_widget(self):
         with PolicySession() as session:
-            try:
-                subprocess.run(["wine", "wineboot", "--end-session"], env=session.env, capture_output=True, timeout=30)
-            except subprocess.TimeoutExpired:
-                self.fail("wineboot --end-session did not return")
-            self.assertTrue(wait_until(lambda: not session.alive(), 15, 0.2), "the widget did not end")
+            ended = session.widget_process()
+            self.assertIsNotNone(ended)
+            self.assertEqual(session.end_session(), 0)
+            self.assertTrue(wait_until(lambda: session.widget.poll() is not None, 15, 0.2), "the widget did not end")
+            # wineboot may have started the widget again from its Run value: that one is another process.
+            self.assertNotEqual(session.widget_process(), ended)
 
     def test_with_the_policy_a_shutdown_is_refused_and_the_plaque_blinks(self):
         with PolicySession({"GuardWindowsShutdown": 1}) as session:
@@ -104,9 +114,7 @@ class WindowsShutdown(unittest.TestCase):
             self.assertEqual(session.ask(SHUTDOWN_OR_RESTART), "refused")
 
             # Wine's own end of the session is refused too; the widget runs on.
-            done = subprocess.run(["wine", "wineboot", "--end-session"], env=session.env, capture_output=True,
-                                  timeout=120)
-            self.assertNotEqual(done.returncode, 0)
+            self.assertNotEqual(session.end_session(), 0)
             time.sleep(2)
             self.assertTrue(session.alive(), "the widget ended")
 

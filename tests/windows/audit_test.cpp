@@ -188,6 +188,16 @@ TEST_F(AuditTest, TheSettingsFilesTroublesAreReportedOnceEachAndTheirEnd) {
   EXPECT_EQ(reported(), Events{event(EventId::settings_file_usable, EventType::information, with({file}))});
 }
 
+TEST_F(AuditTest, EventsNameTheMachineAsWindowsDoesWhileThePlaqueKeepsItsName) {
+  platform.environment["COMPUTERNAME"] = "DC-01";  // as the program that started the widget set it
+  started();
+  EXPECT_EQ(widget->main_view()->describe().name, L"DC-01");
+  press(PowerAction::shutdown);
+  const Events events = reported();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].strings.at(0), "WS-01");
+}
+
 TEST_F(AuditTest, WhenAllGoesWellNothingIsTracedAndOnlyTheWarningIsReported) {
   started();
   clock.advance(25s);

@@ -71,6 +71,10 @@ TEST_F(FrameTest, FollowsTheRecordTheAccentHighContrastAndThePolicy) {
   ASSERT_EQ(&only_frame(), frame);  // the same window, painted anew
   for (const auto& piece : widget->frames()) EXPECT_EQ(piece->look(), frame->look());
   EXPECT_EQ(frame->look(), (FrameLook{16, RGB(0x3b, 0x82, 0xf6), RGB(0xff, 0xff, 0xff), L"WS-01 \u00b7 Build server"}));
+  // The tab shows the role as the plaque does: U+202E as a space, not reversing what follows it.
+  edit_config("role", "Build \u202Eserver\tnightly");
+  clock.advance(10s);
+  EXPECT_EQ(frame->look().tab_text, L"WS-01 \u00b7 Build  server nightly");
 
   platform.high_contrast_on = true;
   SendMessageW(root.hwnd(), WM_SYSCOLORCHANGE, 0, 0);

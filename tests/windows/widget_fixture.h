@@ -156,6 +156,7 @@ class MarquellTest : public ::testing::Test {
  protected:
   MarquellTest() {
     platform.environment["COMPUTERNAME"] = "WS-01";
+    platform.host_name = "ws-01";
     platform.environment["LOCALAPPDATA"] = scratch.path("Local");
     platform.environment["APPDATA"] = scratch.path("Roaming");
   }

@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include "platform/win32_delay_load.h"
+
 namespace marquell::ui {
 namespace {
 
@@ -172,14 +174,17 @@ Accessible::~Accessible() {
   if (object_) object_.get()->disconnect();
 }
 
-void Accessible::join_apartment() {
-  if (!apartment_) apartment_.emplace();
+DWORD Accessible::join_apartment() {
+  if (!apartment_) {
+    if (const DWORD error = load_delay_loaded_dlls()) return error;
+    apartment_.emplace();
+  }
+  return 0;
 }
 
 void Accessible::announce() {
-  join_apartment();
   IAccPropServices* services = nullptr;
-  if (!annotations_ && SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+  if (join_apartment() == 0 && !annotations_ && SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
     UniqueCom<IAccPropServices> owned(services);
     VARIANT assertive{};
@@ -195,7 +200,8 @@ void Accessible::announce() {
 
 LRESULT Accessible::answer(WPARAM wparam, LPARAM lparam) {
   if (static_cast<LONG>(lparam) != OBJID_CLIENT) return DefWindowProcW(window_, WM_GETOBJECT, wparam, lparam);
-  join_apartment();
+  // The screen reader gets the error, as a failed LresultFromObject gives it.
+  if (const DWORD error = join_apartment()) return HRESULT_FROM_WIN32(error);
   if (!object_) {
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(window_, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard)))) {

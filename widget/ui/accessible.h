@@ -60,8 +60,10 @@ class Accessible {
 
  private:
   // The thread joins the apartment at the first question or announcement, not at start: most
-  // starts never meet a screen reader, and joining costs more than the rest of the start-up.
-  void join_apartment();
+  // starts never meet a screen reader, and joining costs more than the rest of the start-up. The
+  // COM and accessibility DLLs are loaded first, whole: 0, or the error that a missing DLL or
+  // function gives, so that the question fails where a first call of it would end the widget.
+  DWORD join_apartment();
 
   HWND window_;
   Callback<AccessibleFacts()> describe_;
