@@ -31,7 +31,7 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
       colors_(plaque_colors(ui::color_ref(content_.accent), startup_toggle_look(content_.accent), contrast)),
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
-  if (!content_.addresses.empty()) address_font_ = ui::create_font(8, false, dpi);
+  if (content_.address_row) address_font_ = ui::create_font(8, false, dpi);
   const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
   const auto power_button = [&](PowerAction action, int id) {
     return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
@@ -81,6 +81,11 @@ void MainView::set_startup_enabled(bool enabled) {
   startup_toggle_->set_ring(colors_.toggle_ring, enabled ? std::max(1, px(1)) : 0);
 }
 
+void MainView::set_addresses(std::wstring addresses) {
+  content_.addresses = std::move(addresses);
+  InvalidateRect(GetParent(startup_toggle_->hwnd()), nullptr, FALSE);
+}
+
 void MainView::layout() {
   ui::WindowDc dc(startup_toggle_->hwnd());
   // Without the buttons, the height their row would have: the plaque closes up by it.
@@ -90,7 +95,7 @@ void MainView::layout() {
   };
   layout_ = layout_plaque(dpi_, ui::line_height(dc.get(), name_font_.get()),
                           ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_),
-                          natural(startup_toggle_), natural(settings_), !content_.addresses.empty(),
+                          natural(startup_toggle_), natural(settings_), content_.address_row,
                           content_.power_buttons);
   if (shutdown_) shutdown_->move(layout_.shutdown);
   if (restart_) restart_->move(layout_.restart);

@@ -19,10 +19,12 @@ struct MainViewContent {
   std::wstring role;
   Rgb accent;
   bool startup_enabled = false;
-  // The line of the machine's addresses under the role; empty for none.
+  // The line of the machine's addresses under the role, in its row; empty while it is read.
   std::wstring addresses;
   // Without them the plaque is shorter by their row; ShowPowerButtons 0.
   bool power_buttons = true;
+  // The address line's row, with ShowAddresses.
+  bool address_row = false;
 };
 
 struct MainViewActions {
@@ -42,6 +44,8 @@ class MainView final : public View {
   std::vector<DrawnText> drawn_texts() const override;
 
   void set_startup_enabled(bool enabled);
+  // The address line, in the row the plaque has for it.
+  void set_addresses(std::wstring addresses);
   bool startup_enabled() const { return content_.startup_enabled; }
   const MainViewContent& content() const { return content_; }
   ui::FlatButton& startup_toggle() { return *startup_toggle_; }

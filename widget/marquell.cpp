@@ -36,7 +36,9 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
                  [this](PowerAction action) { run_power_command(action); }) {
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
-  follow_addresses();
+  // The address line's row stands in the first picture; its library loads, and the line is read,
+  // once that picture has been shown.
+  address_row_ = policy_number(policies(), Policy::show_addresses, 0) == 1;
   root_.set_listener(this);
   if (keeper_.file_read()) apply_record_to_desktop();
   // Without the key the face shows on a near-black square.
@@ -52,6 +54,7 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   after_first_paint_ = scheduler_.schedule(std::chrono::milliseconds(0), [this] {
     after_first_paint_.reset();
     first_paint_done_ = true;
+    if (follow_addresses()) show_address_line();
     show_frames();
     follow_shutdown_guard();
     keeper_.start();
@@ -87,7 +90,7 @@ void Marquell::tear_down_views() {
 
 Monitor Marquell::plaque_monitor() const {
   const Monitors monitors = ui::read_monitors();
-  const Extent plaque = plaque_size(root_.dpi(), !address_line_.empty());
+  const Extent plaque = plaque_size(root_.dpi(), address_row_);
   return monitors[marquell::plaque_monitor(monitors, config().custom_position, {plaque.width, plaque.height},
                                            root_.dpi())];
 }
@@ -126,7 +129,9 @@ void Marquell::reloaded(bool record_changed) {
 }
 
 bool Marquell::follow_addresses() {
-  if (policy_number(policies(), Policy::show_addresses, 0) != 1) {
+  if (!first_paint_done_) return false;  // the row is reserved; the line comes after the first picture
+  address_row_ = policy_number(policies(), Policy::show_addresses, 0) == 1;
+  if (!address_row_) {
     stop_watching_network();
     network_.reset();  // and the library with it
   } else if (!network_) {
@@ -161,7 +166,10 @@ void Marquell::addresses_changed() {
 }
 
 void Marquell::show_address_line() {
-  if (main_view_) {
+  if (main_view_ && main_view_->content().address_row == address_row_) {
+    main_view_->set_addresses(address_line_);  // in its row, which stands already
+    root_.notify_accessible(EVENT_OBJECT_DESCRIPTIONCHANGE);
+  } else if (main_view_) {
     const ui::RedrawHold hold(root_.hwnd());
     rebuild_view();
     position_window();
@@ -333,7 +341,8 @@ void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
   MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
-                          address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0};
+                          address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0,
+                          address_row_};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);

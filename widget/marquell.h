@@ -145,6 +145,8 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   std::optional<Scheduler::TimerId> network_watch_;
   // "10.0.2.15", "No network"; empty without the policy.
   std::wstring address_line_;
+  // Whether the plaque has the address line's row: with ShowAddresses, also while the line is read.
+  bool address_row_ = false;
   ShutdownGuard shutdown_guard_;
   Countdown countdown_;
   std::unique_ptr<StartedProcess> power_command_;

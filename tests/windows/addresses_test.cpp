@@ -37,6 +37,25 @@ TEST_F(AddressesTest, WithoutTheNewPolicyValuesEverythingIsAsBefore) {
   EXPECT_EQ(platform.network->opened, 0);
 }
 
+TEST_F(AddressesTest, TheFirstPictureHasTheLinesRowAndTheLibraryAndTheFrameComeAfterIt) {
+  show_addresses();
+  platform.set_policy(RegistryHive::local_machine, "Frame", std::uint32_t{4});
+  platform.network->addresses = {"10.0.2.15"};
+  widget = std::make_unique<Marquell>(root, platform, clock, events);
+  // Painted: the plaque has its final size, the row still empty, and nothing of the network loaded.
+  EXPECT_EQ(plaque().cy, 154 + 16);
+  EXPECT_EQ(platform.network->opened, 0);
+  EXPECT_TRUE(widget->frames().empty());
+  const POINT placed = root.position();
+  clock.advance(std::chrono::milliseconds(0));
+  EXPECT_EQ(widget->frames().size(), std::size(FRAME_EDGES));
+  EXPECT_EQ(platform.network->opened, 1);
+  EXPECT_EQ(widget->main_view()->content().addresses, L"10.0.2.15");
+  EXPECT_EQ(plaque().cy, 154 + 16);
+  EXPECT_EQ(root.position().x, placed.x);  // the same plaque, the line filled in
+  EXPECT_EQ(root.position().y, placed.y);
+}
+
 TEST_F(AddressesTest, WhereWindowsSignalsNoChangeEachReloadReadsTheAddresses) {
   show_addresses();
   platform.network->signals_changes = false;
