@@ -207,6 +207,63 @@ def idle(targets, display, quiet, settle):
     return results
 
 
+# With the policies that fleets set: start to complete, memory and the frame's surfaces.
+
+FLEET_POLICIES = {"Frame": 8, "ShowAddresses": 1, "GuardWindowsShutdown": 1}
+POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
+
+
+def set_policies(target, policies):
+    """The machine's policy values in the target's prefix; none removes the key."""
+    if policies:
+        for name, value in policies.items():
+            subprocess.run(["wine", "reg", "add", POLICY_KEY, "/v", name, "/t", "REG_DWORD", "/d", str(value), "/f"],
+                           env=target.env(), capture_output=True, check=True)
+    else:
+        subprocess.run(["wine", "reg", "delete", POLICY_KEY, "/f"], env=target.env(), capture_output=True)
+
+
+def frame_surface_bytes(display_name):
+    """The bytes of the frame's windows' surfaces at 32 bits a pixel: every mapped top-level window of
+    the widget's process but the plaque."""
+    env = dict(os.environ, DISPLAY=display_name)
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "marquell.exe"], env=env,
+                         capture_output=True, text=True).stdout.split()
+    total = 0
+    for window in ids:
+        name = subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True, text=True).stdout
+        if name.strip() == WIDGET_TITLE:
+            continue
+        shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, capture_output=True,
+                               text=True).stdout
+        values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+        total += int(values.get("WIDTH", 0)) * int(values.get("HEIGHT", 0)) * 4
+    return total
+
+
+def with_policies(targets, display, pairs, quiet, policies):
+    """(the pairs' complete times per target, private bytes per target, the frame's surface bytes)
+    with `policies` set for the widget; the reference window knows none."""
+    widget = targets[0]
+    set_policies(widget, policies)
+    try:
+        learn_settled_colours(widget, display)
+        complete = {target.name: [] for target in targets}
+        for pair in range(pairs):
+            for target in (targets if pair % 2 == 0 else targets[::-1]):
+                process, _, _, done = start(target, display)
+                complete[target.name].append(done)
+                if target is widget and pair == 0:
+                    time.sleep(1.0)  # the frame comes after the first picture
+                    surface = frame_surface_bytes(os.environ["DISPLAY"])
+                stop(process, target, display)
+        memory = {name: result[3] for name, result in idle(targets, display, quiet, 3.0).items()}
+    finally:
+        set_policies(widget, None)
+        learn_settled_colours(widget, display)
+    return complete, memory, surface
+
+
 # Natively: one reload next to reading and writing the same bytes, in instructions.
 
 def instructions(program, function):
@@ -257,6 +314,7 @@ def main():
             target.complete.append(complete)
             stop(process, target, display)
     idle_results = idle(targets, display, args.quiet, 3.0)
+    fleet = with_policies(targets, display, args.pairs, min(args.quiet, 15.0), FLEET_POLICIES)
     reload_bench = os.environ["MARQUELL_RELOAD_BENCH"]
     reload_instructions, file_bytes = instructions(reload_bench, "bench_one_reload")
     read_write_instructions, _ = instructions(reload_bench, "bench_read_and_write")
@@ -282,6 +340,14 @@ def main():
     rows.append(("idle wake-ups per minute", f"{wakeups[0]:.0f}", f"{wakeups[1]:.0f}", ratio(*wakeups)))
     memory = [idle_results[t.name][3] for t in targets]
     rows.append(("private bytes", f"{memory[0]:,}", f"{memory[1]:,}", ratio(*memory)))
+    fleet_complete, fleet_memory, fleet_surface = fleet
+    fleet_label = ", ".join(f"{name} {value}" for name, value in FLEET_POLICIES.items())
+    medians = [statistics.median(fleet_complete[t.name]) * 1000 for t in targets]
+    rows.append((f"with {fleet_label}: start to complete, ms (median)", f"{medians[0]:.0f}", f"{medians[1]:.0f}",
+                 ratio(*medians)))
+    memory = [fleet_memory[t.name] for t in targets]
+    rows.append(("  private bytes", f"{memory[0]:,}", f"{memory[1]:,}", ratio(*memory)))
+    rows.append(("  the frame's window surfaces, bytes", f"{fleet_surface:,}", "", ""))
     rows.append((f"native: one reload ({file_bytes} bytes), instructions", f"{reload_instructions:,}", "", ""))
     rows.append(("native: reading and writing those bytes, instructions", f"{read_write_instructions:,}", "",
                  ratio(reload_instructions, read_write_instructions)))
@@ -300,6 +366,10 @@ def main():
     print(f"start to complete, per pair: median ratio {statistics.median(pair_ratios):.2f}, quartiles "
           f"{quartiles[0]:.2f} to {quartiles[2]:.2f}, range {pair_ratios[0]:.2f} to {pair_ratios[-1]:.2f}; "
           f"ratio of the medians {statistics.median(widget.complete) / statistics.median(reference.complete):.2f}")
+    fleet_ratios = sorted(w / r for w, r in zip(fleet_complete["widget"], fleet_complete["reference"]))
+    fleet_quartiles = statistics.quantiles(fleet_ratios, n=4) if len(fleet_ratios) > 1 else fleet_ratios * 3
+    print(f"with {fleet_label}, start to complete, per pair: median ratio {statistics.median(fleet_ratios):.2f}, "
+          f"quartiles {fleet_quartiles[0]:.2f} to {fleet_quartiles[2]:.2f}")
     print("colours of the complete widget: " + ", ".join(f"#{c:06x}" for c in sorted(widget.settled)))
     print("loaded at start, widget only: " + (", ".join(sorted(set(loaded["widget"]) - set(loaded["reference"])))
                                               or "none"))

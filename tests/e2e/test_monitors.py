@@ -62,8 +62,9 @@ class TwoMonitors(unittest.TestCase):
                 session.xdotool("mousemove", grip[0] + 15 * step, grip[1] - 8 * step)
             time.sleep(0.3)
             session.xdotool("mouseup", 1)
-            time.sleep(0.5)
             dropped = (1608 + 900, 866 - 480)
+            # The drop is saved as the event loop gets to it, later on a loaded machine.
+            wait_until(lambda: session.config()["custom_position"]["x"] == dropped[0], 10, 0.1)
             self.assertEqual(session.position(), dropped)
             self.assertEqual(session.config()["custom_position"], {"enabled": True, "x": dropped[0], "y": dropped[1]})
             session.screenshot("monitors-dropped-on-the-second")

@@ -89,9 +89,11 @@ class Dragging(unittest.TestCase):
                     self.assertTrue(moved, f"after the first move the plaque stands at {session.geometry()[:2]}")
             time.sleep(0.3)
             session.xdotool("mouseup", 1)
-            time.sleep(0.5)
+            # The drop is saved as the event loop gets to it, later on a loaded machine.
+            dropped = {"enabled": True, "x": 1008, "y": 466}
+            wait_until(lambda: session.config()["custom_position"] == dropped, 10, 0.1)
             self.assertEqual(session.geometry()[:2], (1008, 466))
-            self.assertEqual(session.config()["custom_position"], {"enabled": True, "x": 1008, "y": 466})
+            self.assertEqual(session.config()["custom_position"], dropped)
             session.screenshot("plaque-dragged")
 
     def test_a_saved_position_is_used_and_clamped(self):
