@@ -12,6 +12,7 @@ RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& l
   note_unparsed(loaded.unparsed);
   file_read_ = last_read_ = loaded.read;
   user_record_ = std::move(loaded.config);
+  policy_changes_ = platform_.watch_policy_keys();
   policies_ = read_policies(platform_);
   update_record();
 }
@@ -51,7 +52,7 @@ void RecordKeeper::reload() {
   note_unparsed(fresh.unparsed);
   last_read_ = fresh.read;
   file_read_ = file_read_ || fresh.read;
-  PolicyValues policies = read_policies(platform_);
+  PolicyValues policies = !policy_changes_ || policy_changes_->take_change() ? read_policies(platform_) : policies_;
   // The file is followed also when it cannot be written back. A change made here that could not be
   // saved stays until the file itself changes.
   const bool file_changed = fresh.read && fresh.changed;

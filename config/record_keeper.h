@@ -102,6 +102,8 @@ class RecordKeeper {
   SettingsFileHealth file_health_;
   MachineConfig user_record_;
   PolicyValues policies_;
+  // Made before the first read: the policy values are read again only when their keys changed.
+  std::unique_ptr<RegistryChanges> policy_changes_;
   MachineConfig record_;
   bool file_read_ = false;
   bool last_read_ = false;

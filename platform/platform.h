@@ -88,6 +88,14 @@ class NetworkAddresses {
   virtual void watch_again() = 0;
 };
 
+// Whether keys of the registry changed, for reading them again only then.
+class RegistryChanges {
+ public:
+  virtual ~RegistryChanges() = default;
+  // Whether a change came since the watch began or since the last call; the watch goes on.
+  virtual bool take_change() = 0;
+};
+
 // What reading a whole file found.
 struct FileContent {
   enum class Status { read, missing, unreadable, too_large };
@@ -172,6 +180,9 @@ class Platform {
   virtual SessionAbsence session_absence() const = 0;
   // The addresses, and the system's library for them, loaded here rather than at start.
   virtual std::unique_ptr<NetworkAddresses> open_network_addresses() = 0;
+  // A watch of the machine's and the user's policy keys (everything under Software\Policies);
+  // none where the system gives none.
+  virtual std::unique_ptr<RegistryChanges> watch_policy_keys() = 0;
 
   // File system. Every failure is reported by the result.
   virtual bool create_folders(const std::string& path) = 0;
@@ -228,6 +239,7 @@ class SystemPlatform : public Platform {
   void ask_first_at_shutdown(bool first) override;
   SessionAbsence session_absence() const override;
   std::unique_ptr<NetworkAddresses> open_network_addresses() override;
+  std::unique_ptr<RegistryChanges> watch_policy_keys() override;
   bool create_folders(const std::string& path) override;
   bool file_exists(const std::string& path) const override;
   bool is_read_only(const std::string& path) const override;

@@ -155,6 +155,8 @@ std::unique_ptr<NetworkAddresses> SystemPlatform::open_network_addresses() {
   return std::make_unique<NoNetworkAddresses>();
 }
 
+std::unique_ptr<RegistryChanges> SystemPlatform::watch_policy_keys() { return nullptr; }
+
 bool SystemPlatform::create_folders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);

@@ -387,6 +387,55 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
   return std::nullopt;
 }
 
+namespace {
+
+// A change of either hive's policy keys sets the event; a change taken arms both again.
+class PolicyKeyChanges final : public RegistryChanges {
+ public:
+  bool watch() {
+    for (std::size_t i = 0; i < std::size(keys_); ++i) {
+      HKEY opened = nullptr;
+      if (RegOpenKeyExW(i == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, L"Software\\Policies", 0, KEY_NOTIFY,
+                        &opened) != ERROR_SUCCESS) {
+        return false;
+      }
+      keys_[i].reset(opened);
+    }
+    armed_ = event_ && arm();
+    return armed_;
+  }
+
+  bool take_change() override {
+    if (!armed_) return true;  // without a watch, every reload reads the values
+    if (WaitForSingleObject(event_.get(), 0) != WAIT_OBJECT_0) return false;
+    armed_ = arm();  // before the values are read, so that a change made meanwhile is not missed
+    return true;
+  }
+
+ private:
+  bool arm() {
+    ResetEvent(event_.get());
+    // Armed from the thread of the event loop, which lives as long as the process.
+    constexpr DWORD FILTER = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+    for (const UniqueRegistryKey& key : keys_) {
+      if (RegNotifyChangeKeyValue(key.get(), TRUE, FILTER, event_.get(), TRUE) != ERROR_SUCCESS) return false;
+    }
+    return true;
+  }
+
+  UniqueKernelHandle event_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  UniqueRegistryKey keys_[2];
+  bool armed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<RegistryChanges> SystemPlatform::watch_policy_keys() {
+  auto changes = std::make_unique<PolicyKeyChanges>();
+  if (!changes->watch()) return nullptr;
+  return changes;
+}
+
 bool SystemPlatform::registry_key_exists(RegistryHive hive, std::string_view key) const {
   HKEY opened = nullptr;
   const LSTATUS status = RegOpenKeyExW(registry_root(hive), to_wide(key).c_str(), 0, KEY_QUERY_VALUE, &opened);

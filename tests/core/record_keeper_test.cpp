@@ -222,6 +222,27 @@ TEST_F(RecordKeeperTest, AFileHeldByAnotherProgramIsTriedEverySecondAndTouchedBy
   EXPECT_EQ(platform.reads, reads + 4);  // back to every ten seconds
 }
 
+TEST_F(RecordKeeperTest, WithAWatchOfThePolicyKeysAReloadReadsThemOnlyAfterAChange) {
+  platform.policy_keys->watched = true;
+  RecordKeeper& keeper = start();
+  const int looks = platform.policy_keys->looks;
+  EXPECT_GT(looks, 0);  // read once at the start
+  clock.advance(30s);
+  EXPECT_EQ(platform.policy_keys->looks, looks);  // three reloads of the file, not of the keys
+  platform.set_policy(RegistryHive::local_machine, "Role", std::string("Build server"));
+  clock.advance(10s);
+  EXPECT_GT(platform.policy_keys->looks, looks);
+  EXPECT_EQ(keeper.record().role, "Build server");
+  EXPECT_EQ(listener.changes, 1);
+
+  // Without a watch (a system that gives none), every reload reads them, as it reads the file.
+  platform.policy_keys->watched = false;
+  start();
+  const int unwatched = platform.policy_keys->looks;
+  clock.advance(10s);
+  EXPECT_GT(platform.policy_keys->looks, unwatched);
+}
+
 TEST_F(RecordKeeperTest, PolicyValuesStandOverTheFileAndARefreshReloadsAtOnce) {
   write_config("{\"role\": \"Rack 4\"}");
   RecordKeeper& keeper = start();

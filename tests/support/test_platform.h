@@ -105,6 +105,7 @@ class TestPlatform : public SystemPlatform {
     return found->second;
   }
   bool registry_key_exists(RegistryHive hive, std::string_view key) const override {
+    if (key == POLICY_KEY) ++policy_keys->looks;
     const auto holds = [&](const auto& entry) {
       const auto& [entry_hive, entry_key, name] = entry.first;
       return entry_hive == hive && (entry_key == key || entry_key.starts_with(std::string(key) + "\\"));
@@ -162,8 +163,10 @@ class TestPlatform : public SystemPlatform {
   }
   void set_policy(RegistryHive hive, std::string_view name, RegistryValue value) {
     registry[{hive, std::string(POLICY_KEY), std::string(name)}] = std::move(value);
+    policy_keys->changed = true;
   }
   void remove_policy(RegistryHive hive, std::string_view name) {
+    policy_keys->changed = true;
     registry.erase({hive, std::string(POLICY_KEY), std::string(name)});
     other_registry_types.erase({hive, std::string(POLICY_KEY), std::string(name)});
   }
@@ -219,12 +222,33 @@ class TestPlatform : public SystemPlatform {
     bool signals_changes = true;
   };
   std::shared_ptr<Network> network = std::make_shared<Network>();
+
+  // The policy keys' watch: none, as where the system gives none, unless a test asks for one, which
+  // set_policy and remove_policy tell of a change.
+  struct PolicyKeys {
+    bool watched = false, changed = false;
+    mutable int looks = 0;  // registry_key_exists of the policy key
+  };
+  std::shared_ptr<PolicyKeys> policy_keys = std::make_shared<PolicyKeys>();
+  std::unique_ptr<RegistryChanges> watch_policy_keys() override {
+    if (!policy_keys->watched) return nullptr;
+    return std::make_unique<FakePolicyChanges>(policy_keys);
+  }
   std::unique_ptr<NetworkAddresses> open_network_addresses() override {
     ++network->opened;
     return std::make_unique<FakeAddresses>(network);
   }
 
  private:
+  class FakePolicyChanges final : public RegistryChanges {
+   public:
+    explicit FakePolicyChanges(std::shared_ptr<PolicyKeys> keys) : keys_(std::move(keys)) {}
+    bool take_change() override { return std::exchange(keys_->changed, false); }
+
+   private:
+    std::shared_ptr<PolicyKeys> keys_;
+  };
+
   class FakeAddresses final : public NetworkAddresses {
    public:
     explicit FakeAddresses(std::shared_ptr<Network> network) : network_(std::move(network)) { ++network_->open; }

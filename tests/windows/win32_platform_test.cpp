@@ -431,5 +431,20 @@ TEST(TimerScheduler, ItsClockIsTheSteadyClock) {
   }
 }
 
+TEST(Win32Platform, TheWatchOfThePolicyKeysTellsOfEachChangeOnce) {
+  SystemPlatform platform;
+  // Windows has both keys; a new Wine prefix may lack the user's.
+  constexpr std::string_view KEY = "Software\\Policies\\Tavrolen\\MarquellWatchTest";
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 0u, RegistryLifetime::kept));
+  const std::unique_ptr<RegistryChanges> changes = platform.watch_policy_keys();
+  ASSERT_TRUE(changes);
+  EXPECT_FALSE(changes->take_change());
+  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 1u, RegistryLifetime::kept));
+  EXPECT_TRUE(changes->take_change());
+  EXPECT_FALSE(changes->take_change());
+  ASSERT_TRUE(platform.delete_registry_key(RegistryHive::current_user, KEY));
+  EXPECT_TRUE(changes->take_change());
+}
+
 }  // namespace
 }  // namespace marquell
