@@ -1,0 +1,57 @@
+# cmake -DEXE=FILE -DOUTPUT=FILE -P build/windows/package/TARGET.cmake builds the package OUTPUT
+# around the exe EXE. That script, which package/CMakeLists.txt writes for each package, sets what
+# else this needs (WIXL, MSIBUILD, BUILD_DIR, SOURCE_DIR, ICON, VERSION, UPGRADE_CODE, PRODUCT_CODE,
+# FAILING_UNINSTALL) and includes this file. The build runs it around the built exe; a signed release
+# (package/sign-release) runs it around the signed one. Relative paths are taken from the current
+# folder. OUTPUT appears only once it is complete.
+foreach(name WIXL MSIBUILD BUILD_DIR SOURCE_DIR ICON VERSION UPGRADE_CODE PRODUCT_CODE FAILING_UNINSTALL EXE OUTPUT)
+  if(NOT DEFINED ${name} OR "${${name}}" STREQUAL "")
+    message(FATAL_ERROR "make_msi.cmake: ${name} is not set")
+  endif()
+endforeach()
+get_filename_component(exe "${EXE}" ABSOLUTE)
+get_filename_component(output "${OUTPUT}" ABSOLUTE)
+if(NOT EXISTS "${exe}")
+  message(FATAL_ERROR "make_msi.cmake: no exe at ${exe}")
+endif()
+
+string(REPLACE "." "," active_setup_version "${VERSION}")
+# wixl is given every file relative to the build folder, in which it runs.
+file(RELATIVE_PATH source "${BUILD_DIR}" "${SOURCE_DIR}")
+file(RELATIVE_PATH icon "${BUILD_DIR}" "${ICON}")
+file(RELATIVE_PATH exe "${BUILD_DIR}" "${exe}")
+set(partial "${output}.partial")
+file(REMOVE "${partial}")
+
+execute_process(
+  COMMAND "${WIXL}" --arch x64 -o "${partial}"
+          -D Version=${VERSION} -D UpgradeCode=${UPGRADE_CODE} -D ProductCode=${PRODUCT_CODE}
+          -D ActiveSetupVersion=${active_setup_version} -D Exe=${exe} -D Source=${source}
+          -D Icon=${icon} -D TestFailingUninstall=${FAILING_UNINSTALL}
+          "${SOURCE_DIR}/package/marquell.wxs"
+  WORKING_DIRECTORY "${BUILD_DIR}"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE "${partial}")
+  message(FATAL_ERROR "wixl failed (${result}) on ${SOURCE_DIR}/package/marquell.wxs")
+endif()
+
+# What wixl cannot write, written into its tables after the build:
+# - the rollback flag (msidbCustomActionTypeRollback, 0x100) of the two rollback steps, and the
+#   terminal-server flag (msidbCustomActionTypeTSAware, 0x4000) of the two that run as the user.
+#   The types are those of an installed file run as an exe (18) whose exit code is ignored (64),
+#   in the script (1024), without impersonation (2048) or with it;
+# - EndWidgetsInUse, an exe from the Binary table (2) whose exit code is ignored (64), run at once.
+set(rollback_resume [[UPDATE `CustomAction` SET `Type` = 3410 WHERE `Action` = 'ResumeAfterFailedChange']])
+set(rollback_launcher [[UPDATE `CustomAction` SET `Type` = 17746 WHERE `Action` = 'RestoreUserLauncher']])
+set(user_launcher [[UPDATE `CustomAction` SET `Type` = 17490 WHERE `Action` = 'RemoveUserLauncher']])
+set(end_in_use [[INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('EndWidgetsInUse', 66, 'MarquellExeCopy', '--end-all "[INSTALLDIR]marquell.exe"')]])
+execute_process(
+  COMMAND "${MSIBUILD}" "${partial}" -q "${rollback_resume}" -q "${rollback_launcher}" -q "${user_launcher}"
+          -q "${end_in_use}"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE "${partial}")
+  message(FATAL_ERROR "msibuild failed (${result}) on ${partial}")
+endif()
+file(RENAME "${partial}" "${output}")
