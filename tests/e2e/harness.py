@@ -21,6 +21,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import font_links  # noqa: E402
 
 PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
+# A new prefix to copy rather than make with wineboot; none outside ./dev test.
+TEMPLATE_PREFIX = os.environ.get("MARQUELL_E2E_TEMPLATE_PREFIX", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
 STUB = os.environ.get("MARQUELL_SHUTDOWN_STUB", "")
 FILE_HOLDER = os.environ.get("MARQUELL_FILE_HOLDER", "")
@@ -251,6 +253,10 @@ class Session:
         if os.path.exists(os.path.join(self.prefix, "system.reg")):
             return
         os.makedirs(self.prefix, exist_ok=True)
+        if TEMPLATE_PREFIX and os.path.exists(os.path.join(TEMPLATE_PREFIX, "system.reg")):
+            # A copy of the one ./dev test made, which is what wineboot would make here.
+            subprocess.run(["cp", "-a", TEMPLATE_PREFIX + "/.", self.prefix], check=True)
+            return
         subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True, check=True)
         subprocess.run(["wineserver", "-w"], env=self.env)
 

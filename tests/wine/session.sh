@@ -44,6 +44,28 @@ wine_session_prefix() {
   WINEPREFIX="$prefix" wine reg import 'C:\font-links.reg' >/dev/null 2>&1
 }
 
+# The prefix that each end-to-end suite starts from, as wineboot makes a new one, made once.
+wine_session_template_prefix() {
+  local prefix="$1"
+  wine_env
+  WINE_SESSION_PREFIXES+=("$prefix")
+  [ -f "$prefix/system.reg" ] && return 0
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  WINEPREFIX="$prefix" wineboot --init >/dev/null 2>&1
+  WINEPREFIX="$prefix" wineserver -w
+}
+
+# How many test programs run at once: one a core, and no more than one for each 1.5 GB of memory
+# available (a suite's Wine processes and display take about that at their peak).
+wine_session_parallel_suites() {
+  local cores memory
+  cores=$(nproc)
+  memory=$(awk '/^MemAvailable:/ { print int($2 / 1572864) }' /proc/meminfo)
+  [ "$memory" -ge 1 ] || memory=1
+  echo $(( cores < memory ? cores : memory ))
+}
+
 # Every prefix in this folder at the end of the session, also those the tests made, is ended too.
 wine_session_prefixes_in() {
   WINE_SESSION_PREFIX_FOLDERS+=("$1")
