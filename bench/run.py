@@ -10,13 +10,17 @@ import array
 import collections
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "wine"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from x_screen import Display  # noqa: E402
+from harness import can_start_two_monitors, start_two_monitors  # noqa: E402
 
 WIDGET_TITLE = "Tavrolen Marquell"
 REFERENCE_TITLE = "Marquell reference window"
@@ -264,6 +268,41 @@ def with_policies(targets, display, pairs, quiet, policies):
     return complete, memory, surface
 
 
+def restart_servers(targets, end_first=False):
+    """A Wine server for each prefix that stays for the whole run, its desktop on today's DISPLAY."""
+    for target in targets:
+        if end_first:
+            subprocess.run(["wineserver", "-k"], env=target.env(), stderr=subprocess.DEVNULL)
+        # The prefix's set-up leaves a server that ends a few seconds after its last client; one that
+        # stays for the whole run can only be started once that one has gone.
+        subprocess.run(["wineserver", "-w"], env=target.env(), check=True)
+        subprocess.run(["wineserver", "-p"], env=target.env(), check=True)
+
+
+def with_policies_on_two_monitors(targets, pairs, quiet, policies):
+    """with_policies on a display of two monitors side by side (Xorg's dummy driver); none where it
+    cannot start (not root, no Xorg)."""
+    if not can_start_two_monitors():
+        return None
+    folder = tempfile.mkdtemp(prefix="marquell-bench-xorg-")
+    one_monitor = os.environ["DISPLAY"]
+    server, name = start_two_monitors(folder, "--right-of")
+    try:
+        os.environ["DISPLAY"] = name
+        restart_servers(targets, end_first=True)  # each prefix's desktop follows the new display
+        display = Display(name)
+        try:
+            return with_policies(targets, display, pairs, quiet, policies)
+        finally:
+            display.close()
+    finally:
+        os.environ["DISPLAY"] = one_monitor
+        restart_servers(targets, end_first=True)
+        server.terminate()
+        server.wait(timeout=30)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 # Natively: one reload next to reading and writing the same bytes, in instructions.
 
 def instructions(program, function):
@@ -297,11 +336,7 @@ def main():
     targets = (widget, reference)
     display = Display()
 
-    for target in targets:
-        # The prefix's set-up leaves a server that ends a few seconds after its last client; one that
-        # stays for the whole run can only be started once that one has gone.
-        subprocess.run(["wineserver", "-w"], env=target.env(), check=True)
-        subprocess.run(["wineserver", "-p"], env=target.env(), check=True)
+    restart_servers(targets)
     # The traced start is also the warm-up: the widget's first start writes its file.
     loaded = {target.name: loaded_at_start(target, display, scratch) for target in targets}
     for target in targets:
@@ -315,6 +350,7 @@ def main():
             stop(process, target, display)
     idle_results = idle(targets, display, args.quiet, 3.0)
     fleet = with_policies(targets, display, args.pairs, min(args.quiet, 15.0), FLEET_POLICIES)
+    fleet_two = with_policies_on_two_monitors(targets, args.pairs, min(args.quiet, 15.0), FLEET_POLICIES)
     reload_bench = os.environ["MARQUELL_RELOAD_BENCH"]
     reload_instructions, file_bytes = instructions(reload_bench, "bench_one_reload")
     read_write_instructions, _ = instructions(reload_bench, "bench_read_and_write")
@@ -340,14 +376,23 @@ def main():
     rows.append(("idle wake-ups per minute", f"{wakeups[0]:.0f}", f"{wakeups[1]:.0f}", ratio(*wakeups)))
     memory = [idle_results[t.name][3] for t in targets]
     rows.append(("private bytes", f"{memory[0]:,}", f"{memory[1]:,}", ratio(*memory)))
-    fleet_complete, fleet_memory, fleet_surface = fleet
     fleet_label = ", ".join(f"{name} {value}" for name, value in FLEET_POLICIES.items())
-    medians = [statistics.median(fleet_complete[t.name]) * 1000 for t in targets]
-    rows.append((f"with {fleet_label}: start to complete, ms (median)", f"{medians[0]:.0f}", f"{medians[1]:.0f}",
-                 ratio(*medians)))
-    memory = [fleet_memory[t.name] for t in targets]
-    rows.append(("  private bytes", f"{memory[0]:,}", f"{memory[1]:,}", ratio(*memory)))
-    rows.append(("  the frame's window surfaces, bytes", f"{fleet_surface:,}", "", ""))
+    pair_lines = []
+    for monitors, result in ((1, fleet), (2, fleet_two)):
+        if result is None:
+            rows.append((f"with {fleet_label}, {monitors} monitors: not measured (needs Xorg, as root)", "", "", ""))
+            continue
+        complete, memory, surface = result
+        medians = [statistics.median(complete[t.name]) * 1000 for t in targets]
+        rows.append((f"with {fleet_label}, {monitors} monitor{'s' if monitors > 1 else ''}: start to complete, ms "
+                     "(median)", f"{medians[0]:.0f}", f"{medians[1]:.0f}", ratio(*medians)))
+        rows.append(("  private bytes", f"{memory['widget']:,}", f"{memory['reference']:,}",
+                     ratio(memory["widget"], memory["reference"])))
+        rows.append(("  the frame's window surfaces per monitor, bytes", f"{surface // monitors:,}", "", ""))
+        ratios = sorted(w / r for w, r in zip(complete["widget"], complete["reference"]))
+        quartiles = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
+        pair_lines.append(f"with {fleet_label}, {monitors} monitor(s), start to complete, per pair: median ratio "
+                          f"{statistics.median(ratios):.2f}, quartiles {quartiles[0]:.2f} to {quartiles[2]:.2f}")
     rows.append((f"native: one reload ({file_bytes} bytes), instructions", f"{reload_instructions:,}", "", ""))
     rows.append(("native: reading and writing those bytes, instructions", f"{read_write_instructions:,}", "",
                  ratio(reload_instructions, read_write_instructions)))
@@ -366,10 +411,8 @@ def main():
     print(f"start to complete, per pair: median ratio {statistics.median(pair_ratios):.2f}, quartiles "
           f"{quartiles[0]:.2f} to {quartiles[2]:.2f}, range {pair_ratios[0]:.2f} to {pair_ratios[-1]:.2f}; "
           f"ratio of the medians {statistics.median(widget.complete) / statistics.median(reference.complete):.2f}")
-    fleet_ratios = sorted(w / r for w, r in zip(fleet_complete["widget"], fleet_complete["reference"]))
-    fleet_quartiles = statistics.quantiles(fleet_ratios, n=4) if len(fleet_ratios) > 1 else fleet_ratios * 3
-    print(f"with {fleet_label}, start to complete, per pair: median ratio {statistics.median(fleet_ratios):.2f}, "
-          f"quartiles {fleet_quartiles[0]:.2f} to {fleet_quartiles[2]:.2f}")
+    for line in pair_lines:
+        print(line)
     print("colours of the complete widget: " + ", ".join(f"#{c:06x}" for c in sorted(widget.settled)))
     print("loaded at start, widget only: " + (", ".join(sorted(set(loaded["widget"]) - set(loaded["reference"])))
                                               or "none"))

@@ -161,6 +161,37 @@ SECOND_MONITOR = {
 }
 
 
+def can_start_two_monitors():
+    return os.geteuid() == 0 and shutil.which("Xorg") and shutil.which("xrandr")
+
+
+def start_two_monitors(folder, placement):
+    """(the server, its display name): Xorg with two 1920 x 1080 monitors, DUMMY1 placed against the
+    primary DUMMY0 as xrandr's `placement` says; its configuration and log in `folder`."""
+    config = os.path.join(folder, "xorg.conf")
+    with open(config, "w") as file:
+        file.write(DUMMY_XORG_CONFIG)
+    os.makedirs(os.path.join(folder, "conf.d"))
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xorg", "-displayfd", str(write_end), "-config", config, "-configdir", os.path.join(folder, "conf.d"),
+         "-logfile", os.path.join(folder, "Xorg.log"), "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as reader:
+        number = reader.readline().strip()
+    if not number:
+        raise RuntimeError("Xorg did not start")
+    env = dict(os.environ, DISPLAY=":" + number)
+    for args in (["--addmode", "DUMMY1", "1920x1080"],
+                 ["--output", "DUMMY0", "--primary", "--output", "DUMMY1", "--mode", "1920x1080", placement,
+                  "DUMMY0"]):
+        subprocess.run(["xrandr", *args], env=env, check=True, capture_output=True)
+    # Until it is asked, the server keeps the second output disconnected and Wine sees one monitor.
+    subprocess.run(["xrandr", "--query"], env=env, check=True, capture_output=True)
+    return server, env["DISPLAY"]
+
+
 class Session:
     """One run of the widget on its own display, in the suite's prefix."""
 
@@ -261,33 +292,12 @@ class Session:
         subprocess.run(["wineserver", "-w"], env=self.env)
 
     def _start_two_monitors(self):
-        if os.geteuid() != 0 or not shutil.which("Xorg") or not shutil.which("xrandr"):
+        if not can_start_two_monitors():
             raise unittest.SkipTest("two monitors need Xorg's dummy driver and xrandr, as root")
         placement, self.origin = SECOND_MONITOR[self.second_monitor]
         self.xorg_folder = tempfile.mkdtemp(prefix="marquell-xorg-")
-        config = os.path.join(self.xorg_folder, "xorg.conf")
-        with open(config, "w") as file:
-            file.write(DUMMY_XORG_CONFIG)
-        os.makedirs(os.path.join(self.xorg_folder, "conf.d"))
-        read_end, write_end = os.pipe()
-        self.display_server = subprocess.Popen(
-            ["Xorg", "-displayfd", str(write_end), "-config", config, "-configdir",
-             os.path.join(self.xorg_folder, "conf.d"), "-logfile", os.path.join(self.xorg_folder, "Xorg.log"),
-             "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise RuntimeError("Xorg did not start")
-        self.env["DISPLAY"] = ":" + number
+        self.display_server, self.env["DISPLAY"] = start_two_monitors(self.xorg_folder, placement)
         self.screen_size = (1920, 1080)
-        for args in (["--addmode", "DUMMY1", "1920x1080"],
-                     ["--output", "DUMMY0", "--primary", "--output", "DUMMY1", "--mode", "1920x1080", placement,
-                      "DUMMY0"]):
-            subprocess.run(["xrandr", *args], env=self.env, check=True, capture_output=True)
-        # Until it is asked, the server keeps the second output disconnected and Wine sees one monitor.
-        subprocess.run(["xrandr", "--query"], env=self.env, check=True, capture_output=True)
 
     def monitors(self):
         """What Windows lists: (device, (left, top, right, bottom), primary) for each monitor."""
