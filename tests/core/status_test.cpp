@@ -204,7 +204,7 @@ TEST_F(StatusTest, TheKeysNamedForAPolicyAreTheOnesItsValueChanges) {
   const std::pair<std::string_view, RegistryValue> values[] = {
       {"Role", std::string("Build server")}, {"Purpose", std::string("Nightly")}, {"Accent", std::string("red")},
       {"CountdownSeconds", std::uint32_t{60}}, {"AlwaysOnTop", std::uint32_t{1}}, {"RequireTypedName", std::uint32_t{1}},
-      {"Frame", std::uint32_t{4}}, {"ShowAddresses", std::uint32_t{1}}, {"GuardWindowsShutdown", std::uint32_t{1}},
+      {"RequireReason", std::uint32_t{1}}, {"RestartHours", std::string("22:00-06:00")}, {"Frame", std::uint32_t{4}}, {"ShowAddresses", std::uint32_t{1}}, {"GuardWindowsShutdown", std::uint32_t{1}},
       {"ShowPowerButtons", std::uint32_t{0}}};
   ASSERT_EQ(std::size(values), std::size(POLICIES));
   const JsonValue defaults = config_to_json(normalize_config(JsonValue(JsonObject{}), "WS-01"));
