@@ -133,6 +133,9 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
   platform.set_policy(RegistryHive::local_machine, "AlwaysOnTop", std::uint32_t{7});       // out of range
   platform.set_policy(RegistryHive::current_user, "AlwaysOnTop", std::uint32_t{1});
   platform.set_policy(RegistryHive::local_machine, "RequireTypedName", std::uint32_t{1});
+  platform.set_policy(RegistryHive::local_machine, "RequireReason", std::uint32_t{2});
+  platform.set_policy(RegistryHive::local_machine, "RestartHours", std::string("06:00-06:00"));  // equal ends
+  platform.set_policy(RegistryHive::current_user, "RestartHours", std::string("Sat-Sun 00:00-24:00"));
   const auto before = profile();
 
   const JsonValue status = json_status(4321);
@@ -159,6 +162,9 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
       policy("HKLM", "AlwaysOnTop", "REG_DWORD", 7, false, false),
       policy("HKCU", "AlwaysOnTop", "REG_DWORD", 1, true, true),
       policy("HKLM", "RequireTypedName", "REG_DWORD", 1, true, true),
+      policy("HKLM", "RequireReason", "REG_DWORD", 2, true, true),
+      policy("HKLM", "RestartHours", "REG_SZ", "06:00-06:00", false, false),
+      policy("HKCU", "RestartHours", "REG_SZ", "Sat-Sun 00:00-24:00", true, true),
   };
   EXPECT_EQ(at(status, "policies"), policies);
   EXPECT_EQ(at(status, "start_at_logon"), JsonValue(true));
@@ -193,6 +199,9 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
             "  HKLM AlwaysOnTop: REG_DWORD 7, not accepted" + nl +
             "  HKCU AlwaysOnTop: REG_DWORD 1, in effect" + nl +
             "  HKLM RequireTypedName: REG_DWORD 1, in effect" + nl +
+            "  HKLM RequireReason: REG_DWORD 2, in effect" + nl +
+            "  HKLM RestartHours: REG_SZ \"06:00-06:00\", not accepted" + nl +
+            "  HKCU RestartHours: REG_SZ \"Sat-Sun 00:00-24:00\", in effect" + nl +
             "Start at logon: on" + nl +
             "Widget: runs in this session, process 4321" + nl);
   EXPECT_EQ(profile(), before);
