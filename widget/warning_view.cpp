@@ -51,7 +51,9 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
     auto entry = std::make_unique<ui::TextEntry>(parent, id, std::wstring(), action_font_.get(),
                                                  ui::EntryLook{colors_.entry_text, colors_.entry},
                                                  ui::EntryStyle{.centered = true, .bordered = true},
-                                                 [this] { typed_(); });
+                                                 [this] {
+                                                   if (typed_) typed_();
+                                                 });
     SetWindowPos(entry->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return entry;
   };

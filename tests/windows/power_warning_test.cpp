@@ -564,7 +564,7 @@ TEST_F(ReasonTest, TheCountAndConfirmWaitForAReasonThatThenGoesIntoTheCommand) {
   GetWindowRect(view.abort_button().hwnd(), &abort);
   EXPECT_LT(entry.bottom, abort.top);
 
-  type_into(view.reason_entry()->hwnd(), L" a \t b ");
+  view.reason_entry()->set_text(L" a \t b ");  // as pasted: a tab cannot be typed into the entry
   clock.advance(10s);
   click(view.confirm_button());
   clock.advance(10s);
