@@ -162,9 +162,9 @@ class ReasonAndMaintenanceHours(unittest.TestCase):
             self.assertIn(f"Outside the maintenance hours ({shown})", lines)
             self.assertIn("Type WS-01 to continue", lines)
             self.assertIn("Reason for this restart", lines)
-            # The name has the focus; the reason is one Shift+Tab back, above it.
+            # The name has the focus; the reason comes next in the Tab order, though above it.
             session.type("WS-01")
-            session.key("shift+Tab")
+            session.key("Tab")
             session.type("Kernel update, planned")
             session.key("Tab")
             x, y, w, h = session.geometry()

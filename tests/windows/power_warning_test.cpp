@@ -565,6 +565,7 @@ TEST_F(ReasonTest, TheCountAndConfirmWaitForAReasonThatThenGoesIntoTheCommand) {
   EXPECT_LT(entry.bottom, abort.top);
 
   view.reason_entry()->set_text(L" a \t b ");  // as pasted: a tab cannot be typed into the entry
+  SendMessageW(view.reason_entry()->hwnd(), EM_SETSEL, 7, 7);
   clock.advance(10s);
   click(view.confirm_button());
   clock.advance(10s);
