@@ -1,116 +1,75 @@
 #include "config/maintenance_hours.h"
 
-#include <array>
-
 #include "config/machine_config.h"
-#include "config/unicode.h"
 
 namespace marquell {
 namespace {
 
 constexpr int DAY = 24 * 60;
-constexpr std::array<std::string_view, 7> DAY_NAMES = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr char DAY_NAMES[] = "sunmontuewedthufrisat";
 constexpr std::string_view EN_DASH = "\xE2\x80\x93";
 
-// Reads from the front of `text`, which shrinks as it goes.
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
+void skip_space(std::string_view& text) {
+  while (!text.empty() && is_config_space(text.front())) text.remove_prefix(1);
+}
 
-  bool done() { return skip_space(), text_.empty(); }
-  bool dash() {
-    skip_space();
-    for (const std::string_view dash : {std::string_view("-"), EN_DASH}) {
-      if (text_.starts_with(dash)) {
-        text_.remove_prefix(dash.size());
-        return true;
-      }
+bool take_dash(std::string_view& text) {
+  skip_space(text);
+  const std::size_t length = text.starts_with('-') ? 1 : text.starts_with(EN_DASH) ? EN_DASH.size() : 0;
+  text.remove_prefix(length);
+  return length != 0;
+}
+
+// A day's three-letter name in any case, before a space or a dash: 0 Sunday to 6 Saturday; -1 for none.
+int take_day(std::string_view& text) {
+  skip_space(text);
+  if (text.size() < 4 || !(is_config_space(text[3]) || text[3] == '-' || text.substr(3).starts_with(EN_DASH))) {
+    return -1;
+  }
+  for (int day = 0; day < 7; ++day) {
+    if ((text[0] | 0x20) == DAY_NAMES[3 * day] && (text[1] | 0x20) == DAY_NAMES[3 * day + 1] &&
+        (text[2] | 0x20) == DAY_NAMES[3 * day + 2]) {
+      text.remove_prefix(3);
+      return day;
     }
-    return false;
   }
-  std::optional<int> day() {
-    skip_space();
-    if (text_.size() < 3) return std::nullopt;
-    const std::string name = to_lower(text_.substr(0, 3));
-    for (std::size_t i = 0; i < DAY_NAMES.size(); ++i) {
-      if (to_lower(DAY_NAMES[i]) == name) {
-        text_.remove_prefix(3);
-        return static_cast<int>(i);
-      }
-    }
-    return std::nullopt;
-  }
-  // "H:MM" or "HH:MM", 24:00 only when `end`.
-  std::optional<int> time(bool end) {
-    skip_space();
-    const auto digits = [&](std::size_t most) {
-      std::optional<int> value;
-      std::size_t count = 0;
-      while (count < most && !text_.empty() && text_.front() >= '0' && text_.front() <= '9') {
-        value = value.value_or(0) * 10 + (text_.front() - '0');
-        text_.remove_prefix(1);
-        ++count;
-      }
-      return count ? value : std::nullopt;
-    };
-    const std::size_t before = text_.size();
-    const std::optional<int> hour = digits(2);
-    if (!hour || text_.empty() || text_.front() != ':') return std::nullopt;
-    text_.remove_prefix(1);
-    const std::size_t minute_at = text_.size();
-    const std::optional<int> minute = digits(2);
-    if (!minute || minute_at - text_.size() != 2 || before - text_.size() < 4) return std::nullopt;
-    const int minutes = *hour * 60 + *minute;
-    if (*minute > 59 || minutes > (end ? DAY : DAY - 1)) return std::nullopt;
-    return minutes;
-  }
-  // A day's name glued to what follows ("Satx") is not a day.
-  bool at_space_or_dash() const {
-    return text_.empty() || is_config_space(text_.front()) || text_.front() == '-' || text_.starts_with(EN_DASH);
-  }
+  return -1;
+}
 
- private:
-  void skip_space() {
-    while (!text_.empty() && is_config_space(text_.front())) text_.remove_prefix(1);
+// "H:MM" or "HH:MM" in minutes; -1 for anything else.
+int take_time(std::string_view& text) {
+  skip_space(text);
+  const std::size_t colon = text.find(':');
+  if (colon < 1 || colon > 2 || text.size() < colon + 3) return -1;
+  int hour = 0, minute = 0;
+  for (std::size_t i = 0; i < colon + 3; ++i) {
+    if (i == colon) continue;
+    if (text[i] < '0' || text[i] > '9') return -1;
+    int& part = i < colon ? hour : minute;
+    part = part * 10 + (text[i] - '0');
   }
-  std::string_view text_;
-};
-
-std::string time_text(int minutes) {
-  std::string text;
-  for (const int part : {minutes / 60, minutes % 60}) {
-    if (!text.empty()) text += ':';
-    text += static_cast<char>('0' + part / 10);
-    text += static_cast<char>('0' + part % 10);
-  }
-  return text;
+  text.remove_prefix(colon + 3);
+  return minute > 59 ? -1 : hour * 60 + minute;
 }
 
 }  // namespace
 
 std::optional<MaintenanceHours> parse_maintenance_hours(std::string_view text) {
-  Reader reader(text);
   MaintenanceHours hours;
-  if (const std::optional<int> first = reader.day()) {
-    if (!reader.at_space_or_dash()) return std::nullopt;
-    int last = *first;
-    if (reader.dash()) {
-      const std::optional<int> second = reader.day();
-      if (!second || !reader.at_space_or_dash()) return std::nullopt;
-      last = *second;
-    }
+  if (const int first = take_day(text); first >= 0) {
+    int last = first;
+    if (take_dash(text) && (last = take_day(text)) < 0) return std::nullopt;
     hours.days = 0;
-    for (int day = *first;; day = (day + 1) % 7) {
+    for (int day = first;; day = (day + 1) % 7) {
       hours.days |= 1u << day;
       if (day == last) break;
     }
   }
-  const std::optional<int> start = reader.time(false);
-  if (!start || !reader.dash()) return std::nullopt;
-  const std::optional<int> end = reader.time(true);
-  if (!end || !reader.done() || *end == *start) return std::nullopt;
-  hours.start = *start;
-  hours.end = *end;
+  hours.start = take_time(text);
+  if (hours.start < 0 || hours.start >= DAY || !take_dash(text)) return std::nullopt;
+  hours.end = take_time(text);
+  skip_space(text);
+  if (hours.end < 0 || hours.end > DAY || hours.end == hours.start || !text.empty()) return std::nullopt;
   return hours;
 }
 
@@ -124,20 +83,32 @@ bool within_maintenance_hours(const MaintenanceHours& hours, LocalTime now) {
 
 std::string maintenance_hours_text(const MaintenanceHours& hours) {
   std::string text;
+  const auto day_name = [&](int day) {
+    text += static_cast<char>(DAY_NAMES[3 * day] - ('a' - 'A'));
+    text.append(DAY_NAMES + 3 * day + 1, 2);
+  };
   if (hours.days != 0x7F) {
-    // The days as one range: its first day is the one whose day before is not among them.
+    // The days are one range: its first is the one whose day before is not among them.
     int first = 0;
-    while (!((hours.days >> first) & 1u) || ((hours.days >> ((first + 6) % 7)) & 1u)) {
-      if (++first == 7) break;
-    }
+    while (!((hours.days >> first) & 1u) || ((hours.days >> ((first + 6) % 7)) & 1u)) ++first;
     int last = first;
-    while (((hours.days >> ((last + 1) % 7)) & 1u) && (last + 1) % 7 != first) last = (last + 1) % 7;
-    text += DAY_NAMES[first];
-    if (last != first) (text += EN_DASH) += DAY_NAMES[last];
+    while ((hours.days >> ((last + 1) % 7)) & 1u) last = (last + 1) % 7;
+    day_name(first);
+    if (last != first) {
+      text += EN_DASH;
+      day_name(last);
+    }
     text += ' ';
   }
-  (text += time_text(hours.start)) += EN_DASH;
-  return text += time_text(hours.end);
+  const auto clock = [&](int minutes) {
+    const char digits[] = {static_cast<char>('0' + minutes / 600), static_cast<char>('0' + minutes / 60 % 10), ':',
+                           static_cast<char>('0' + minutes % 60 / 10), static_cast<char>('0' + minutes % 10)};
+    text.append(digits, sizeof digits);
+  };
+  clock(hours.start);
+  text += EN_DASH;
+  clock(hours.end);
+  return text;
 }
 
 }  // namespace marquell
