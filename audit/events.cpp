@@ -88,7 +88,8 @@ void AuditLog::warning_opened(const WarningFacts& facts) {
   report(EventId::warning_opened, EventType::information,
          {action_name(facts.action), std::to_string(facts.seconds), facts.typed_name_guard ? "yes" : "no",
           std::to_string(static_cast<std::uint32_t>(facts.other_users.size())), joined(facts.other_users),
-          facts.remote_client ? "remote" : "local", text_or_empty(facts.remote_client)});
+          facts.remote_client ? "remote" : "local", text_or_empty(facts.remote_client),
+          !facts.within_hours ? "not set" : *facts.within_hours ? "inside" : "outside"});
 }
 
 void AuditLog::warning_ended(PowerAction action, WarningEnd how, std::int64_t seconds_left) {
@@ -96,10 +97,11 @@ void AuditLog::warning_ended(PowerAction action, WarningEnd how, std::int64_t se
          {action_name(action), end_name(how), std::to_string(seconds_left)});
 }
 
-void AuditLog::command_started(PowerAction action, std::int64_t seconds_left, std::string_view command_line) {
+void AuditLog::command_started(PowerAction action, std::int64_t seconds_left, std::string_view command_line,
+                               std::string_view reason) {
   report(EventId::command_started, EventType::information,
          {action_name(action), seconds_left > 0 ? "CONFIRM" : "the end of the countdown",
-          std::to_string(seconds_left), command_line});
+          std::to_string(seconds_left), command_line, reason});
 }
 
 void AuditLog::command_not_started(PowerAction action, std::uint32_t error, const std::optional<std::string>& text) {

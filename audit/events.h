@@ -72,6 +72,8 @@ struct WarningFacts {
   std::vector<std::string> other_users;
   // The client's name in a remote session (empty when the system gives none); none at the console.
   std::optional<std::string> remote_client;
+  // Whether it opened within the maintenance hours; none without them.
+  std::optional<bool> within_hours = std::nullopt;
 };
 
 // The events of one widget, each named for its step. Who and where (machine, user, session) is
@@ -82,8 +84,9 @@ class AuditLog {
 
   void warning_opened(const WarningFacts& facts);
   void warning_ended(PowerAction action, WarningEnd how, std::int64_t seconds_left);
-  // By CONFIRM with seconds left, or with none at the end of the count.
-  void command_started(PowerAction action, std::int64_t seconds_left, std::string_view command_line);
+  // By CONFIRM with seconds left, or with none at the end of the count; the reason given, empty for none.
+  void command_started(PowerAction action, std::int64_t seconds_left, std::string_view command_line,
+                       std::string_view reason = {});
   // The system's error code when it could not start; its text, when the system has one.
   void command_not_started(PowerAction action, std::uint32_t error, const std::optional<std::string>& text);
   void command_failed(PowerAction action, std::uint32_t exit_status, const std::optional<std::string>& text);

@@ -2,6 +2,7 @@
 
 #include "config/color.h"
 #include "config/unicode.h"
+#include "config/maintenance_hours.h"
 
 namespace marquell {
 
@@ -25,6 +26,7 @@ bool is_acceptable(const PolicyDefinition& policy, const RegistryValue& value) {
   const std::string& text = std::get<std::string>(value);
   if (utf16_length(text) > policy.maximum) return false;  // as Windows and the template's maxLength count
   if (policy.format == PolicyFormat::colour) return parse_color(text).has_value();
+  if (policy.format == PolicyFormat::hours) return parse_maintenance_hours(text).has_value();
   return !trim_config_space(text).empty();
 }
 

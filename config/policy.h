@@ -27,6 +27,8 @@ enum class Policy {
   countdown_seconds,
   always_on_top,
   require_typed_name,
+  require_reason,
+  restart_hours,
   frame,
   show_addresses,
   guard_windows_shutdown,
@@ -37,6 +39,7 @@ enum class PolicyFormat {
   text,    // REG_SZ, not blank, at most `maximum` UTF-16 units
   colour,  // REG_SZ holding a colour value, at most `maximum` UTF-16 units
   number,  // REG_DWORD from `minimum` to `maximum`
+  hours,   // REG_SZ holding maintenance hours, at most `maximum` UTF-16 units
 };
 
 // The fields of the settings window that a policy can set: shown read-only there, and kept as the
@@ -122,6 +125,11 @@ inline constexpr PolicyDefinition POLICIES[] = {
     // 2 in a remote session or while others are signed in.
     {.policy = Policy::require_typed_name, .name = "RequireTypedName", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 2},
+    // The power command waits for a reason, which goes into Windows' own record: as RequireTypedName.
+    {.policy = Policy::require_reason, .name = "RequireReason", .format = PolicyFormat::number, .minimum = 0,
+     .maximum = 2},
+    // "22:00-06:00": outside these hours the warning asks for the name and, with RequireReason, a reason.
+    {.policy = Policy::restart_hours, .name = "RestartHours", .format = PolicyFormat::hours, .maximum = 64},
     // A frame of this many pixels at 96 DPI in the accent colour around every monitor; 0 for none.
     {.policy = Policy::frame, .name = "Frame", .format = PolicyFormat::number, .minimum = 0, .maximum = 16},
     // The machine's IPv4 addresses on the plaque and the warning.

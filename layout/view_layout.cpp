@@ -91,6 +91,7 @@ WarningLayout layout_warning(int dpi, const WarningMeasures& measures) {
   widen_to(measures.count.width + 2 * pad_x);
   if (measures.failure) widen_to(measures.failure->width + 2 * pad_x);
   if (measures.prompt) widen_to(measures.prompt->width + 2 * pad_x);
+  if (measures.reason_prompt) widen_to(measures.reason_prompt->width + 2 * pad_x);
   widen_to(measures.abort.width + measures.confirm.width + 4 * gap + 2 * px(8));
 
   WarningLayout layout;
@@ -101,7 +102,24 @@ WarningLayout layout_warning(int dpi, const WarningMeasures& measures) {
     y += text.height + 2 * padding;
     return band;
   };
-  for (const Extent& line : measures.lines) layout.lines.push_back(stack(line, pad_y));
+  // An entry of one line under its prompt.
+  const auto entry = [&] {
+    const int entry_height = measures.entry_text_height + px(8);
+    const Box box{left + pad_x, y, right - pad_x, y + entry_height};
+    y += entry_height + px(8);
+    return box;
+  };
+  for (std::size_t i = 0; i < measures.lines.size(); ++i) {
+    if (measures.reason_prompt && i == measures.reason_after) {
+      layout.reason_prompt = stack(*measures.reason_prompt, pad_y);
+      layout.reason_entry = entry();
+    }
+    layout.lines.push_back(stack(measures.lines[i], pad_y));
+  }
+  if (measures.reason_prompt && measures.reason_after >= measures.lines.size()) {
+    layout.reason_prompt = stack(*measures.reason_prompt, pad_y);
+    layout.reason_entry = entry();
+  }
   // The count, or in its place the reason the command did not go through.
   if (measures.failure) {
     layout.failure = stack(*measures.failure, px(8));
@@ -111,9 +129,7 @@ WarningLayout layout_warning(int dpi, const WarningMeasures& measures) {
   }
   if (measures.prompt) {
     layout.prompt = stack(*measures.prompt, pad_y);
-    const int entry_height = measures.entry_text_height + px(8);
-    layout.entry = Box{left + pad_x, y, right - pad_x, y + entry_height};
-    y += entry_height + px(8);
+    layout.entry = entry();
   }
 
   const auto [abort_box, confirm_box] =

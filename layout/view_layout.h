@@ -93,6 +93,9 @@ struct WarningMeasures {
   // The typed-name prompt, and the height of one line of its entry's font.
   std::optional<Extent> prompt;
   int entry_text_height = 0;
+  // The reason's prompt, with an entry under it, after this many of `lines` (under the action).
+  std::optional<Extent> reason_prompt;
+  std::size_t reason_after = 0;
   Extent abort, confirm;
 };
 
@@ -102,7 +105,7 @@ struct WarningLayout {
   std::vector<Box> lines;
   // Empty when the failure shows.
   Box count;
-  std::optional<Box> failure, prompt, entry;
+  std::optional<Box> failure, prompt, entry, reason_prompt, reason_entry;
   Box abort, confirm;
 };
 WarningLayout layout_warning(int dpi, const WarningMeasures& measures);

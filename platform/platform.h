@@ -36,6 +36,14 @@ inline RegistryType type_of(const RegistryValue& value) {
   return std::holds_alternative<std::uint32_t>(value) ? RegistryType::dword : RegistryType::binary;
 }
 
+// The local time of day, as the clock of the machine shows it: the day of the week (0 Sunday to 6
+// Saturday) and the minutes since midnight.
+struct LocalTime {
+  int weekday = 0;
+  int minutes = 0;
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+
 // Why no one at this process's session can answer a question on its screen, as Windows reports the
 // session; `none` also when Windows cannot say.
 enum class SessionAbsence { none, disconnected, locked, no_user };
@@ -178,6 +186,8 @@ class Platform {
   virtual void ask_first_at_shutdown(bool first) = 0;
   // Whether someone at this process's session can answer now: disconnected, locked, or no user.
   virtual SessionAbsence session_absence() const = 0;
+  // The machine's local time now, in its time zone.
+  virtual LocalTime local_time() const = 0;
   // The addresses, and the system's library for them, loaded here rather than at start.
   virtual std::unique_ptr<NetworkAddresses> open_network_addresses() = 0;
   // A watch of the machine's and the user's policy keys (everything under Software\Policies);
@@ -238,6 +248,7 @@ class SystemPlatform : public Platform {
   bool set_shutdown_block_reason(WindowHandle window, const std::optional<std::string>& reason) override;
   void ask_first_at_shutdown(bool first) override;
   SessionAbsence session_absence() const override;
+  LocalTime local_time() const override;
   std::unique_ptr<NetworkAddresses> open_network_addresses() override;
   std::unique_ptr<RegistryChanges> watch_policy_keys() override;
   bool create_folders(const std::string& path) override;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -138,6 +139,13 @@ std::uint32_t SystemPlatform::start_process_as_session_user(std::uint32_t, const
 bool SystemPlatform::set_shutdown_block_reason(WindowHandle, const std::optional<std::string>&) { return false; }
 void SystemPlatform::ask_first_at_shutdown(bool) {}
 SessionAbsence SystemPlatform::session_absence() const { return SessionAbsence::none; }
+
+LocalTime SystemPlatform::local_time() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_wday, local.tm_hour * 60 + local.tm_min};
+}
 
 namespace {
 

@@ -675,6 +675,12 @@ void SystemPlatform::ask_first_at_shutdown(bool first) {
   SetProcessShutdownParameters(first ? 0x3FF : 0x280, 0);
 }
 
+LocalTime SystemPlatform::local_time() const {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {now.wDayOfWeek, now.wHour * 60 + now.wMinute};
+}
+
 SessionAbsence SystemPlatform::session_absence() const {
   const TerminalServices services;
   const std::vector<BYTE> bytes = services.query(WTS_CURRENT_SESSION, WTS_SESSION_INFO_EX);

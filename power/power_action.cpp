@@ -1,5 +1,8 @@
 #include "power/power_action.h"
 
+#include "config/machine_config.h"
+#include "config/unicode.h"
+
 namespace marquell {
 namespace {
 
@@ -16,22 +19,57 @@ bool is_announced_count(std::int64_t count, std::int64_t start) {
   return count == start || count == 10 || (count >= 1 && count <= 5);
 }
 
-std::string power_command_arguments(PowerAction action, bool others_signed_in) {
+std::string shutdown_comment(std::string_view reason) {
+  const std::string shown = text_for_display(reason);
+  const std::string_view text = trim_config_space(shown);
+  std::string comment;
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = next_code_point(text, at);
+    units += c > 0xFFFF ? 2 : 1;
+    if (units > MAX_SHUTDOWN_COMMENT_UNITS) break;
+    append_utf8(comment, c);
+  }
+  return comment;
+}
+
+std::string quoted_argument(std::string_view text) {
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count only before a quote: there 2n and a quote stand for n and the quote itself.
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted += '"';
+}
+
+std::string power_command_arguments(PowerAction action, bool others_signed_in, const std::optional<std::string>& reason) {
   std::string arguments(traits_of(action).arguments);
   if (others_signed_in) arguments += " /f";
+  if (reason) (arguments += " /d p:0:0 /c ") += quoted_argument(shutdown_comment(*reason));
   return arguments;
 }
 
-ProcessStart execute_local_power_action(PowerAction action, bool others_signed_in, Platform& platform) {
+ProcessStart execute_local_power_action(PowerAction action, bool others_signed_in, Platform& platform,
+                                        const std::optional<std::string>& reason) {
   constexpr std::uint32_t PATH_NOT_FOUND = 3;  // ERROR_PATH_NOT_FOUND
   const std::string folder = platform.system_folder();
   if (folder.empty()) return {nullptr, PATH_NOT_FOUND};
-  return platform.start_process(join_path(folder, SHUTDOWN_PROGRAM), power_command_arguments(action, others_signed_in));
+  return platform.start_process(join_path(folder, SHUTDOWN_PROGRAM),
+                                power_command_arguments(action, others_signed_in, reason));
 }
 
-std::string power_command_line(PowerAction action, bool others_signed_in, const Platform& platform) {
+std::string power_command_line(PowerAction action, bool others_signed_in, const Platform& platform,
+                               const std::optional<std::string>& reason) {
   return quoted_command_line(join_path(platform.system_folder(), SHUTDOWN_PROGRAM),
-                             power_command_arguments(action, others_signed_in));
+                             power_command_arguments(action, others_signed_in, reason));
 }
 
 }  // namespace marquell

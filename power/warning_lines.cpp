@@ -1,6 +1,7 @@
 #include "power/warning_lines.h"
 
 #include "config/machine_config.h"
+#include "config/maintenance_hours.h"
 #include "config/unicode.h"
 
 namespace marquell {
@@ -53,6 +54,38 @@ bool asks_for_typed_name(std::optional<std::uint32_t> rule, bool remote_session,
     default:
       return false;
   }
+}
+
+bool asks_for_reason(std::optional<std::uint32_t> rule, bool remote_session, bool others_signed_in) {
+  return asks_for_typed_name(rule, remote_session, others_signed_in);
+}
+
+WarningDemands warning_demands(const Language& language, std::optional<std::uint32_t> typed_name_rule,
+                               std::optional<std::uint32_t> reason_rule, const std::optional<std::string>& hours,
+                               LocalTime now, bool remote_session, bool others_signed_in) {
+  WarningDemands demands{asks_for_typed_name(typed_name_rule, remote_session, others_signed_in),
+                         asks_for_reason(reason_rule, remote_session, others_signed_in), std::nullopt, {}};
+  const std::optional<MaintenanceHours> parsed = hours ? parse_maintenance_hours(*hours) : std::nullopt;
+  if (!parsed) return demands;
+  demands.within_hours = within_maintenance_hours(*parsed, now);
+  if (*demands.within_hours) return demands;
+  demands.typed_name = true;
+  demands.reason = demands.reason || reason_rule.value_or(0) != 0;
+  demands.hours_note =
+      format_text(language, TextId::outside_maintenance_hours, {{"hours", maintenance_hours_text(*parsed)}});
+  return demands;
+}
+
+bool reason_is_given(std::string_view typed) {
+  const std::string shown = text_for_display(typed);
+  int seen = 0;
+  for (std::size_t at = 0; at < shown.size() && seen < 3;) {
+    const char32_t c = next_code_point(shown, at);
+    const bool space = c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200D) || c == 0x202F ||
+                       c == 0x205F || c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+    if (!space) ++seen;
+  }
+  return seen >= 3;
 }
 
 std::string typed_name_prompt(const Language& language, std::string_view name) {

@@ -38,6 +38,28 @@ std::string remote_session_line(const Language& language, std::string_view clien
 // never, 1 always, 2 only in a remote session or while other users are signed in.
 bool asks_for_typed_name(std::optional<std::uint32_t> rule, bool remote_session, bool others_signed_in);
 
+// Whether the warning asks for a reason, by the policy value RequireReason: as asks_for_typed_name.
+bool asks_for_reason(std::optional<std::uint32_t> rule, bool remote_session, bool others_signed_in);
+
+// What the warning asks before it counts, decided once when it opens.
+struct WarningDemands {
+  bool typed_name = false;
+  bool reason = false;
+  // Whether the warning opened within the maintenance hours; none without them.
+  std::optional<bool> within_hours;
+  // "Outside the maintenance hours (22:00–06:00)"; empty within them or without them.
+  std::string hours_note;
+};
+// Outside the maintenance hours (`hours`, the policy's text) the warning asks for the name and,
+// unless `reason_rule` is none or 0, for a reason, whatever the other rules say; within them, or
+// without hours that parse, as the rules say.
+WarningDemands warning_demands(const Language& language, std::optional<std::uint32_t> typed_name_rule,
+                               std::optional<std::uint32_t> reason_rule, const std::optional<std::string>& hours,
+                               LocalTime now, bool remote_session, bool others_signed_in);
+
+// Whether a typed reason will do: at least three characters that are not white space.
+bool reason_is_given(std::string_view typed);
+
 // "Type WS-01 to continue".
 std::string typed_name_prompt(const Language& language, std::string_view name);
 // Whether `typed` is `name`, in any case and with white space around it; never for a blank name.

@@ -37,7 +37,10 @@ struct EndSessionAnswer {
 inline constexpr std::size_t MAX_BLOCK_REASON_UNITS = 255;
 
 // "This is WS-01 (Build server): Nightly builds, do not restart by day", or without the purpose
-// when it is the default; on one line, at most MAX_BLOCK_REASON_UNITS long, ending in "…" when cut.
-std::string windows_shutdown_reason(const Language& language, const MachineConfig& config);
+// when it is the default; with maintenance hours (their text, "22:00–06:00"; empty for none)
+// "This is WS-01 (Build server), maintenance hours 22:00–06:00: ...". On one line, at most
+// MAX_BLOCK_REASON_UNITS long, ending in "…" when cut.
+std::string windows_shutdown_reason(const Language& language, const MachineConfig& config,
+                                    std::string_view hours = {});
 
 }  // namespace marquell

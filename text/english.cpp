@@ -33,8 +33,13 @@ constexpr NamedText TEXTS[] = {
     {TextId::remote_session, "You are connected remotely."},
     {TextId::remote_session_from, "You are connected remotely from {client}."},
     {TextId::typed_name_prompt, "Type {name} to continue"},
+    {TextId::reason_prompt_shutdown, "Reason for this shutdown"},
+    {TextId::reason_prompt_restart, "Reason for this restart"},
+    {TextId::outside_maintenance_hours, "Outside the maintenance hours ({hours})"},
     {TextId::windows_shutdown_reason, "This is {name} ({role}): {purpose}"},
     {TextId::windows_shutdown_reason_plain, "This is {name} ({role})"},
+    {TextId::windows_shutdown_reason_hours, "This is {name} ({role}), maintenance hours {hours}: {purpose}"},
+    {TextId::windows_shutdown_reason_hours_plain, "This is {name} ({role}), maintenance hours {hours}"},
 
     {TextId::settings_title, "Machine Widget Settings"},
     {TextId::machine_name, "Machine name"},

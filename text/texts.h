@@ -46,9 +46,14 @@ enum class TextId : unsigned char {
   remote_session,
   remote_session_from,
   typed_name_prompt,
+  reason_prompt_shutdown,
+  reason_prompt_restart,
+  outside_maintenance_hours,
   // The reason Windows shows on its screen of programs that hold a shutdown
   windows_shutdown_reason,
   windows_shutdown_reason_plain,
+  windows_shutdown_reason_hours,
+  windows_shutdown_reason_hours_plain,
   // The settings window
   settings_title,
   machine_name,

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "config/maintenance_hours.h"
 #include "config/settings_save.h"
 #include "config/unicode.h"
 #include "desktop/addresses.h"
 #include "desktop/startup_launcher.h"
 #include "platform/win32_text.h"
+#include "widget/wide_text.h"
 #include "layout/placement.h"
 #include "layout/view_layout.h"
 
@@ -182,9 +184,14 @@ void Marquell::show_address_line() {
 void Marquell::policy_changed() { keeper_.reload_now(); }
 
 void Marquell::follow_shutdown_guard() {
-  shutdown_guard_.set_reason(policy_number(policies(), Policy::guard_windows_shutdown, 0) == 1
-                                 ? std::optional(windows_shutdown_reason(language_, config()))
-                                 : std::nullopt);
+  if (policy_number(policies(), Policy::guard_windows_shutdown, 0) != 1) {
+    shutdown_guard_.set_reason(std::nullopt);
+    return;
+  }
+  const std::optional<std::string> text = policies().text(Policy::restart_hours);
+  const std::optional<MaintenanceHours> hours = text ? parse_maintenance_hours(*text) : std::nullopt;
+  shutdown_guard_.set_reason(
+      windows_shutdown_reason(language_, config(), hours ? maintenance_hours_text(*hours) : std::string()));
 }
 
 void Marquell::apply_record_to_desktop() {
@@ -369,19 +376,23 @@ void Marquell::build_warning_view(PowerAction action) {
   const std::int64_t seconds = countdown_start(config());
   const SessionFacts facts = show_warning_view(action, seconds);
   position_window();
-  const bool guarded = warning_view_->typed_name_entry() != nullptr;
-  audit_.warning_opened({action, seconds, guarded, facts.other_users, facts.remote_client});
-  if (guarded) {
-    show_count(seconds);  // it counts once the name is typed
+  audit_.warning_opened(
+      {action, seconds, demands_.typed_name, facts.other_users, facts.remote_client, demands_.within_hours});
+  if (demands_.typed_name || demands_.reason) {
+    show_count(seconds);  // it counts once the name, or the reason, is typed
   } else {
     countdown_.start(action, seconds);
   }
 }
 
 void Marquell::typed_name_changed() {
-  const ui::TextEntry* entry = warning_view_ ? warning_view_->typed_name_entry() : nullptr;
-  if (!entry || countdown_.state() != Countdown::State::idle) return;
-  if (typed_name_matches(to_utf8(entry->text()), config().display_name)) {
+  if (!warning_view_) return;
+  const ui::TextEntry* name = warning_view_->typed_name_entry();
+  const ui::TextEntry* reason = warning_view_->reason_entry();
+  // The reason as last typed that will do, however it is edited after.
+  if (reason && reason_is_given(to_utf8(reason->text()))) reason_ = to_utf8(reason->text());
+  if ((!name && !reason) || countdown_.state() != Countdown::State::idle) return;
+  if ((!name || typed_name_matches(to_utf8(name->text()), config().display_name)) && (!reason || !reason_.empty())) {
     countdown_.start(warning_view_->action(), countdown_start(config()));
   }
 }
@@ -392,12 +403,17 @@ Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int6
   const std::wstring count = old ? old->count() : std::wstring();
   const std::wstring failure = old ? old->failure() : std::wstring();
   const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : std::wstring();
-  // Whether it asks for the name is decided once, as the session stands when the warning opens.
+  const std::wstring reason = old && old->reason_entry() ? old->reason_entry()->text() : std::wstring();
+  // What it asks is decided once, as the session and the clock stand when the warning opens.
   const SessionFacts facts = old ? SessionFacts{} : session_facts();
+  if (!old) {
+    reason_.clear();
+    demands_ = warning_demands(language_, policies().number(Policy::require_typed_name),
+                               policies().number(Policy::require_reason), policies().text(Policy::restart_hours),
+                               platform_.local_time(), facts.remote_client.has_value(), !facts.other_users.empty());
+  }
   std::vector<std::wstring> notes = old ? old->notes() : warning_notes(facts);
-  const bool guarded = old ? old->typed_name_entry() != nullptr
-                           : asks_for_typed_name(policies().number(Policy::require_typed_name),
-                                                 facts.remote_client.has_value(), !facts.other_users.empty());
+  const bool guarded = demands_.typed_name;
   main_view_.reset();
   const ScreenRect work_area = plaque_monitor().work_area;
   WarningViewContent content{to_wide(config().display_name),
@@ -408,16 +424,21 @@ Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int6
                              to_wide(countdown_text(language_, widest_count)),
                              std::move(notes),
                              guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : std::wstring(),
-                             static_cast<int>(work_area.bottom - work_area.top)};
+                             static_cast<int>(work_area.bottom - work_area.top),
+                             demands_.reason ? wide_text(language_, traits_of(action).reason_prompt) : std::wstring()};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { end_warning(WarningEnd::abort_button); },
                                                 [this] { run_pending_action(); }, [this] { typed_name_changed(); });
   warning_view_->set_count(count);
   warning_view_->show_failure(failure);
+  if (ui::TextEntry* entry = warning_view_->reason_entry()) {
+    entry->set_text(reason);
+    SetFocus(entry->hwnd());
+  }
   if (ui::TextEntry* entry = warning_view_->typed_name_entry()) {
     entry->set_text(typed);
     SetFocus(entry->hwnd());
-  } else {
+  } else if (!warning_view_->reason_entry()) {
     SetFocus(warning_view_->abort_button().hwnd());
   }
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
@@ -439,6 +460,7 @@ Marquell::SessionFacts Marquell::session_facts() const {
 
 std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) const {
   std::vector<std::wstring> notes;
+  if (!demands_.hours_note.empty()) notes.push_back(to_wide(demands_.hours_note));
   if (const std::string others = other_users_line(language_, facts.other_users); !others.empty()) {
     notes.push_back(to_wide(others));
     notes.push_back(to_wide(others_closed_line(language_)));
@@ -474,8 +496,12 @@ void Marquell::run_power_command(PowerAction action) {
   shutdown_guard_.stand_aside();  // the shutdown that follows is the one the user confirmed
   // The warning named the others at every second of its count, and says their programs will close.
   const bool others = !platform_.other_session_users().empty();
-  ProcessStart start = execute_local_power_action(action, others, platform_);
-  if (start.process) audit_.command_started(action, countdown_.shown(), power_command_line(action, others, platform_));
+  const std::optional<std::string> reason = demands_.reason ? std::optional(reason_) : std::nullopt;
+  ProcessStart start = execute_local_power_action(action, others, platform_, reason);
+  if (start.process) {
+    audit_.command_started(action, countdown_.shown(), power_command_line(action, others, platform_, reason),
+                           reason ? shutdown_comment(*reason) : std::string());
+  }
   watch_power_command(action, std::move(start));
 }
 

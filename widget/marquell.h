@@ -106,7 +106,8 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void end_warning(WarningEnd how);
   // A warning that has not acted ends, for the log.
   void report_warning_end(WarningEnd how);
-  // With the typed-name guard: the count starts once the entry holds the machine's name.
+  // With the typed-name guard or a reason asked: the count starts once the entries hold the
+  // machine's name and a reason.
   void typed_name_changed();
   // One count of the countdown, on the warning and to a screen reader, with the notes counted again.
   void show_count(std::int64_t seconds);
@@ -149,6 +150,9 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   bool address_row_ = false;
   ShutdownGuard shutdown_guard_;
   Countdown countdown_;
+  // What the warning that shows asks, and the reason typed for it.
+  WarningDemands demands_;
+  std::string reason_;
   std::unique_ptr<StartedProcess> power_command_;
   std::optional<Scheduler::TimerId> power_command_watch_;
   std::optional<Scheduler::TimerId> flash_job_;

@@ -30,7 +30,9 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
       action_font_(ui::create_font(10, true, dpi)), count_font_(ui::create_font(22, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)),
       failure_{{}, action_font_.get(), colors_.action, FAILURE_LINES},
-      prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, PROMPT_LINES} {
+      prompt_{std::move(content.typed_name_prompt), small_font_.get(), colors_.action, PROMPT_LINES},
+      reason_prompt_{std::move(content.reason_prompt), small_font_.get(), colors_.action, PROMPT_LINES},
+      typed_(std::move(typed)) {
   add_line(wide_text(language, TextId::warning_title), title_font_.get(), colors_.title, TITLE_LINES);
   add_line(std::move(content.display_name), name_font_.get(), colors_.name, NAME_LINES);
   add_line(std::move(content.role), small_font_.get(), colors_.role, ROLE_LINES);
@@ -44,14 +46,23 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
                                             colors_.abort, padding, std::move(abort));
   confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm), button_font_.get(),
                                               colors_.confirm, padding, std::move(confirm));
-  if (!prompt_.text.empty()) {
-    typed_name_entry_ = std::make_unique<ui::TextEntry>(parent, 203, std::wstring(), action_font_.get(),
-                                                        ui::EntryLook{colors_.entry_text, colors_.entry},
-                                                        ui::EntryStyle{.centered = true, .bordered = true},
-                                                        std::move(typed));
-    // Tab order follows creation: the entry, then ABORT and CONFIRM.
-    SetWindowPos(typed_name_entry_->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Tab order follows the windows' order: the name's entry, the reason's, then ABORT and CONFIRM.
+  const auto entry_on_top = [&](int id) {
+    auto entry = std::make_unique<ui::TextEntry>(parent, id, std::wstring(), action_font_.get(),
+                                                 ui::EntryLook{colors_.entry_text, colors_.entry},
+                                                 ui::EntryStyle{.centered = true, .bordered = true},
+                                                 [this] {
+                                                   if (typed_) typed_();
+                                                 });
+    SetWindowPos(entry->hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return entry;
+  };
+  if (!reason_prompt_.text.empty()) {
+    reason_entry_ = entry_on_top(204);
+    // What Windows' record keeps of a comment.
+    SendMessageW(reason_entry_->hwnd(), EM_SETLIMITTEXT, MAX_SHUTDOWN_COMMENT_UNITS, 0);
   }
+  if (!prompt_.text.empty()) typed_name_entry_ = entry_on_top(203);
   lay_out();
 }
 
@@ -63,11 +74,12 @@ void WarningView::lay_out() {
   ui::WindowDc dc(parent_);
   const int wrap_width = px(WARNING_WRAP_WIDTH);
   for (Line& line : lines_) line.lines_allowed = line.most_lines;
-  for (Line* text : {&failure_, &prompt_}) text->lines_allowed = text->most_lines;
+  for (Line* text : {&failure_, &prompt_, &reason_prompt_}) text->lines_allowed = text->most_lines;
 
   WarningMeasures measures;
   measures.count = ui::to_extent(ui::measure_text(dc.get(), count_font_.get(), widest_count_));
-  if (typed_name_entry_) measures.entry_text_height = ui::line_height(dc.get(), action_font_.get());
+  if (typed_name_entry_ || reason_entry_) measures.entry_text_height = ui::line_height(dc.get(), action_font_.get());
+  measures.reason_after = fixed_lines_;
   measures.abort = ui::to_extent(abort_->natural_size(dc.get()));
   measures.confirm = ui::to_extent(confirm_->natural_size(dc.get()));
   while (true) {
@@ -88,6 +100,7 @@ void WarningView::lay_out() {
     for (Line& line : lines_) measures.lines.push_back(fit(line));
     if (!failure_.text.empty()) measures.failure = fit(failure_);
     if (typed_name_entry_) measures.prompt = fit(prompt_);
+    if (reason_entry_) measures.reason_prompt = fit(reason_prompt_);
     const WarningLayout layout = layout_warning(dpi_, measures);
     if (max_height_ <= 0 || layout.size.height <= max_height_ || !longest) {
       place(layout);
@@ -104,6 +117,8 @@ void WarningView::place(const WarningLayout& layout) {
   if (layout.failure) failure_.rect = ui::to_rect(*layout.failure);
   if (layout.prompt) prompt_.rect = ui::to_rect(*layout.prompt);
   if (layout.entry) typed_name_entry_->move(*layout.entry);
+  if (layout.reason_prompt) reason_prompt_.rect = ui::to_rect(*layout.reason_prompt);
+  if (layout.reason_entry) reason_entry_->move(*layout.reason_entry);
   abort_->move(layout.abort);
   confirm_->move(layout.confirm);
   size_ = {layout.size.width, layout.size.height};
@@ -122,7 +137,7 @@ ui::AccessibleFacts WarningView::describe() const {
     if (!description.empty()) description += L'\n';
     description += lines_[i].text;
   }
-  for (const Line* text : {&failure_, &prompt_}) {
+  for (const Line* text : {&failure_, &reason_prompt_, &prompt_}) {
     if (!text->text.empty()) (description += L'\n') += text->text;
   }
   facts.value = failure_.text.empty() ? count_ : failure_.text;
@@ -174,7 +189,9 @@ void WarningView::paint(HDC target) const {
     ui::fill_rect(dc, band, colors_.title_band);
   }
   if (colors_.count_band != colors_.panel && failure_.text.empty()) ui::fill_rect(dc, count_rect_, colors_.count_band);
-  if (colors_.entry_frame && typed_name_entry_) ui::frame_child(dc, typed_name_entry_->hwnd(), *colors_.entry_frame);
+  for (const auto* entry : {&typed_name_entry_, &reason_entry_}) {
+    if (colors_.entry_frame && *entry) ui::frame_child(dc, (*entry)->hwnd(), *colors_.entry_frame);
+  }
   for (const DrawnText& text : drawn_texts()) {
     ui::draw_text(dc, text.font, text.text, text.box, text.color, text.format);
   }
@@ -195,6 +212,7 @@ std::vector<DrawnText> WarningView::drawn_texts() const {
     wrapped(failure_);
   }
   if (!prompt_.text.empty()) wrapped(prompt_);
+  if (!reason_prompt_.text.empty()) wrapped(reason_prompt_);
   return texts;
 }
 

@@ -31,11 +31,13 @@ struct WarningViewContent {
   // The tallest the view may be, in pixels (the work area's height); texts give up lines to stay
   // within it. 0: no bound.
   int max_height = 0;
+  // When a reason is asked, "Reason for this shutdown" above an entry under the action; empty for none.
+  std::wstring reason_prompt{};
 };
 
 class WarningView final : public View {
  public:
-  // `typed` runs at each change of the guard's entry.
+  // `typed` runs at each change of the guard's entry or the reason's.
   WarningView(ui::Window& parent, int dpi, const Language& language, WarningViewContent content,
               const Contrast& contrast, Callback<void()> abort, Callback<void()> confirm,
               Callback<void()> typed);
@@ -59,6 +61,9 @@ class WarningView final : public View {
   // The guard's entry; none without the guard.
   ui::TextEntry* typed_name_entry() const { return typed_name_entry_.get(); }
   const std::wstring& typed_name_prompt() const { return prompt_.text; }
+  // The reason's entry; none when no reason is asked.
+  ui::TextEntry* reason_entry() const { return reason_entry_.get(); }
+  const std::wstring& reason_prompt() const { return reason_prompt_.text; }
 
   // These two lay the view out again, for a new size: whether anything changed.
   bool set_notes(const std::vector<std::wstring>& notes);
@@ -98,11 +103,12 @@ class WarningView final : public View {
   // The fixed lines, then the notes.
   std::vector<Line> lines_;
   std::size_t fixed_lines_ = BASE_LINES;
-  Line failure_, prompt_;
+  Line failure_, prompt_, reason_prompt_;
+  Callback<void()> typed_;
   std::wstring count_;
   RECT count_rect_{};
   std::unique_ptr<ui::FlatButton> abort_, confirm_;
-  std::unique_ptr<ui::TextEntry> typed_name_entry_;
+  std::unique_ptr<ui::TextEntry> typed_name_entry_, reason_entry_;
   SIZE size_{};
 };
 

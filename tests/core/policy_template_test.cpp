@@ -247,10 +247,10 @@ TEST_F(PolicyTemplate, OffersEveryPolicyTheWidgetReadsAsItReadsIt) {
   }
 }
 
-TEST_F(PolicyTemplate, AnOnOffValueIsEnabledOrDisabledAndTheTypedNameRuleIsAList) {
+TEST_F(PolicyTemplate, AnOnOffValueIsEnabledOrDisabledAndTheTypedNameAndReasonRulesAreLists) {
   for (const PolicyDefinition& definition : POLICIES) {
     const bool on_off = definition.format == PolicyFormat::number && definition.maximum - definition.minimum == 1;
-    const bool listed = definition.policy == Policy::require_typed_name;
+    const bool listed = definition.policy == Policy::require_typed_name || definition.policy == Policy::require_reason;
     if (!on_off && !listed) continue;
     SCOPED_TRACE(std::string(definition.name));
     for (const XmlElement* policy : admx.descendants("policy")) {

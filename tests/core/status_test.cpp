@@ -133,6 +133,9 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
   platform.set_policy(RegistryHive::local_machine, "AlwaysOnTop", std::uint32_t{7});       // out of range
   platform.set_policy(RegistryHive::current_user, "AlwaysOnTop", std::uint32_t{1});
   platform.set_policy(RegistryHive::local_machine, "RequireTypedName", std::uint32_t{1});
+  platform.set_policy(RegistryHive::local_machine, "RequireReason", std::uint32_t{2});
+  platform.set_policy(RegistryHive::local_machine, "RestartHours", std::string("06:00-06:00"));  // equal ends
+  platform.set_policy(RegistryHive::current_user, "RestartHours", std::string("Sat-Sun 00:00-24:00"));
   const auto before = profile();
 
   const JsonValue status = json_status(4321);
@@ -159,6 +162,9 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
       policy("HKLM", "AlwaysOnTop", "REG_DWORD", 7, false, false),
       policy("HKCU", "AlwaysOnTop", "REG_DWORD", 1, true, true),
       policy("HKLM", "RequireTypedName", "REG_DWORD", 1, true, true),
+      policy("HKLM", "RequireReason", "REG_DWORD", 2, true, true),
+      policy("HKLM", "RestartHours", "REG_SZ", "06:00-06:00", false, false),
+      policy("HKCU", "RestartHours", "REG_SZ", "Sat-Sun 00:00-24:00", true, true),
   };
   EXPECT_EQ(at(status, "policies"), policies);
   EXPECT_EQ(at(status, "start_at_logon"), JsonValue(true));
@@ -193,6 +199,9 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
             "  HKLM AlwaysOnTop: REG_DWORD 7, not accepted" + nl +
             "  HKCU AlwaysOnTop: REG_DWORD 1, in effect" + nl +
             "  HKLM RequireTypedName: REG_DWORD 1, in effect" + nl +
+            "  HKLM RequireReason: REG_DWORD 2, in effect" + nl +
+            "  HKLM RestartHours: REG_SZ \"06:00-06:00\", not accepted" + nl +
+            "  HKCU RestartHours: REG_SZ \"Sat-Sun 00:00-24:00\", in effect" + nl +
             "Start at logon: on" + nl +
             "Widget: runs in this session, process 4321" + nl);
   EXPECT_EQ(profile(), before);
@@ -237,7 +246,7 @@ TEST_F(StatusTest, TheKeysNamedForAPolicyAreTheOnesItsValueChanges) {
   const std::pair<std::string_view, RegistryValue> values[] = {
       {"Role", std::string("Build server")}, {"Purpose", std::string("Nightly")}, {"Accent", std::string("red")},
       {"CountdownSeconds", std::uint32_t{60}}, {"AlwaysOnTop", std::uint32_t{1}}, {"RequireTypedName", std::uint32_t{1}},
-      {"Frame", std::uint32_t{4}}, {"ShowAddresses", std::uint32_t{1}}, {"GuardWindowsShutdown", std::uint32_t{1}},
+      {"RequireReason", std::uint32_t{1}}, {"RestartHours", std::string("22:00-06:00")}, {"Frame", std::uint32_t{4}}, {"ShowAddresses", std::uint32_t{1}}, {"GuardWindowsShutdown", std::uint32_t{1}},
       {"ShowPowerButtons", std::uint32_t{0}}};
   ASSERT_EQ(std::size(values), std::size(POLICIES));
   const JsonValue defaults = config_to_json(normalize_config(JsonValue(JsonObject{}), "WS-01"));

@@ -47,6 +47,18 @@ TEST(WindowsShutdown, TheReasonNamesTheMachineItsRoleAndAPurposeOtherThanTheDefa
             "This is WS-01 (Build  revres): Nightly builds  do not  restart      !");
 }
 
+TEST(WindowsShutdown, WithMaintenanceHoursTheReasonSaysWhenTheyAre) {
+  MachineConfig config = detected_machine_defaults("WS-01");
+  EXPECT_EQ(windows_shutdown_reason(ENGLISH, config, "22:00\u201306:00"),
+            "This is WS-01 (Computer), maintenance hours 22:00\u201306:00");
+  config.purpose = std::string(300, 'p');
+  const std::string reason = windows_shutdown_reason(ENGLISH, config, "Sat\u2013Sun 00:00\u201324:00");
+  // The hours come before the purpose, which Windows' limit may cut.
+  EXPECT_TRUE(reason.starts_with("This is WS-01 (Computer), maintenance hours Sat\u2013Sun 00:00\u201324:00: ppp"))
+      << reason;
+  EXPECT_TRUE(reason.ends_with("\u2026"));
+}
+
 TEST(WindowsShutdown, ALongReasonIsCutWhereWindowsCutsItWithAnEllipsis) {
   MachineConfig config = detected_machine_defaults("WS-01");
   const std::string prefix = "This is WS-01 (Computer): ";

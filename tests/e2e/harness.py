@@ -536,6 +536,14 @@ class Session:
         except FileNotFoundError:
             return []
 
+    def shutdown_arguments(self):
+        """The arguments of each run of the stub, as its C runtime parted its command line."""
+        try:
+            with open(os.path.join(self.profile, "shutdown.argv"), encoding="utf-8") as file:
+                return [line.split("\x1f") for line in file.read().splitlines()]
+        except FileNotFoundError:
+            return []
+
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True)
 

@@ -99,15 +99,15 @@ class Events(unittest.TestCase):
             events = self.wait_for_events(session, 4)
             self.check_origin(events)
             own = [(kind, event_id, strings[3:]) for kind, event_id, strings in events]
-            self.assertEqual(own[0], (INFORMATION, 1000, ["shutdown", "30", "no", "0", "", "local", ""]))
+            self.assertEqual(own[0], (INFORMATION, 1000, ["shutdown", "30", "no", "0", "", "local", "", "not set"]))
             self.assertEqual(own[1][:2], (INFORMATION, 1001))
             self.assertEqual(own[1][2][:2], ["shutdown", "ABORT"])
             self.assertIn(int(own[1][2][2]), range(25, 30))
-            self.assertEqual(own[2], (INFORMATION, 1000, ["restart", "30", "no", "0", "", "local", ""]))
+            self.assertEqual(own[2], (INFORMATION, 1000, ["restart", "30", "no", "0", "", "local", "", "not set"]))
             self.assertEqual(own[3][:2], (INFORMATION, 1002))
             self.assertEqual(own[3][2][0:2], ["restart", "CONFIRM"])
             self.assertIn(int(own[3][2][2]), range(27, 31))
-            self.assertEqual(own[3][2][3], '"C:\\windows\\system32\\shutdown.exe" /r /t 0')
+            self.assertEqual(own[3][2][3:], ['"C:\\windows\\system32\\shutdown.exe" /r /t 0', ""])
             self.assertEqual(len(events), 4)
             # All went well: nothing in the debug output.
             self.assertEqual(traces_of(session.debug_output()), [])

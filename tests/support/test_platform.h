@@ -200,6 +200,9 @@ class TestPlatform : public SystemPlatform {
     ++absence_asked;
     return absence;
   }
+  // The machine's local time: a Wednesday noon unless the test says otherwise.
+  LocalTime local_now{3, 12 * 60};
+  LocalTime local_time() const override { return local_now; }
   std::vector<std::string> other_session_users() const override { return other_users; }
   std::optional<std::string> remote_client_name() const override { return remote_client; }
   std::uint32_t session_id() const override { return session; }

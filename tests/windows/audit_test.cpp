@@ -24,9 +24,10 @@ Strings with(Strings own) {
   return strings;
 }
 
-// The warning for `action` opened, with the rest of its strings.
+// The warning for `action` opened, with the rest of its strings; without maintenance hours.
 Event opened(PowerAction action, Strings rest) {
   rest.insert(rest.begin(), action == PowerAction::shutdown ? "shutdown" : "restart");
+  rest.push_back("not set");
   return {EventId::warning_opened, EventType::information, with(rest)};
 }
 
@@ -105,7 +106,7 @@ TEST_F(AuditTest, ACommandStartedSaysHowWithItsCommandLineAndAFailureWithTheSyst
   clock.advance(3s);
   click(widget->warning_view()->confirm_button());
   EXPECT_EQ(reported(), Events{event(EventId::command_started, EventType::information,
-                                            with({"shutdown", "CONFIRM", "27", SHUTDOWN_COMMAND}))});
+                                            with({"shutdown", "CONFIRM", "27", SHUTDOWN_COMMAND, ""}))});
   // Back to the plaque after the command started: the warning has acted.
   click(widget->warning_view()->abort_button());
   EXPECT_EQ(reported(), Events{});
@@ -117,7 +118,7 @@ TEST_F(AuditTest, ACommandStartedSaysHowWithItsCommandLineAndAFailureWithTheSyst
   (void)reported();
   clock.advance(2s);
   EXPECT_EQ(reported(), Events{event(EventId::command_started, EventType::information,
-                                            with({"restart", "the end of the countdown", "0", RESTART_COMMAND}))});
+                                            with({"restart", "the end of the countdown", "0", RESTART_COMMAND, ""}))});
   end_command(1190);
   EXPECT_EQ(reported(), Events{event(EventId::command_failed, EventType::error, with({"restart", "1190", ""}))});
   click(widget->warning_view()->abort_button());

@@ -2,6 +2,8 @@
 
 #include "widget_fixture.h"
 
+#include <shellapi.h>
+
 namespace marquell {
 namespace {
 
@@ -532,6 +534,185 @@ TEST_F(PowerWarningTest, TheGuardSetToTwoAsksOnlyInARemoteSessionOrWithOthersSig
     EXPECT_TRUE(platform.started.empty());
     widget.reset();
     platform.remove_policy(hive, "RequireTypedName");
+  }
+}
+
+// The reason typed into the warning's entry, and what the command makes of it.
+class ReasonTest : public PowerWarningTest {
+ protected:
+  const Event* last_event(EventId id) const {
+    for (auto event = events.events.rbegin(); event != events.events.rend(); ++event) {
+      if (event->id == id) return &*event;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ReasonTest, TheCountAndConfirmWaitForAReasonThatThenGoesIntoTheCommand) {
+  platform.set_policy(RegistryHive::local_machine, "RequireReason", 1u);
+  Marquell& marquell = start_with_delay(3);
+  click(marquell.main_view()->power_button(PowerAction::shutdown));
+  WarningView& view = *marquell.warning_view();
+  ASSERT_TRUE(view.reason_entry());
+  EXPECT_FALSE(view.typed_name_entry());
+  EXPECT_EQ(view.reason_prompt(), L"Reason for this shutdown");
+  EXPECT_EQ(GetFocus(), view.reason_entry()->hwnd());
+  expect_placed_for_its_size();
+  // Under the action, over the count.
+  RECT entry{}, abort{};
+  GetWindowRect(view.reason_entry()->hwnd(), &entry);
+  GetWindowRect(view.abort_button().hwnd(), &abort);
+  EXPECT_LT(entry.bottom, abort.top);
+
+  view.reason_entry()->set_text(L" a \t b ");  // as pasted: a tab cannot be typed into the entry
+  SendMessageW(view.reason_entry()->hwnd(), EM_SETSEL, 7, 7);
+  clock.advance(10s);
+  click(view.confirm_button());
+  clock.advance(10s);
+  EXPECT_EQ(count(), L"3 seconds");
+  EXPECT_TRUE(platform.started.empty());
+  EXPECT_TRUE(only_the_reload_is_due());
+
+  type_into(view.reason_entry()->hwnd(), L"\"c");
+  const auto typed = clock.elapsed();
+  clock.advance(3s);
+  ASSERT_EQ(platform.started.size(), 1u);
+  EXPECT_EQ(platform.started[0].arguments, "/s /t 0 /d p:0:0 /c \"a   b \\\"c\"");
+  EXPECT_EQ(platform.started[0].at, typed + 3s);
+  const Event* started = last_event(EventId::command_started);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->strings.back(), "a   b \"c");
+  EXPECT_EQ(started->strings[started->strings.size() - 2],
+            "\"C:\\windows\\system32\\shutdown.exe\" /s /t 0 /d p:0:0 /c \"a   b \\\"c\"");
+}
+
+TEST_F(ReasonTest, WithTheNameAskedTooTheNameHasTheFocusAndTheCountWaitsForBoth) {
+  platform.set_policy(RegistryHive::local_machine, "RequireReason", 1u);
+  platform.set_policy(RegistryHive::local_machine, "RequireTypedName", 1u);
+  platform.other_users = {"alice"};
+  Marquell& marquell = start_with_delay(30);
+  press_power_button(PowerAction::restart);
+  WarningView* view = marquell.warning_view();
+  ASSERT_TRUE(view->reason_entry() && view->typed_name_entry());
+  EXPECT_EQ(view->reason_prompt(), L"Reason for this restart");
+  EXPECT_EQ(GetFocus(), view->typed_name_entry()->hwnd());
+  type_into(view->typed_name_entry()->hwnd(), L"WS-01");
+  clock.advance(2s);
+  EXPECT_EQ(count(), L"30 seconds");
+  type_into(view->reason_entry()->hwnd(), L"Kernel update");
+  clock.advance(2s);
+  change_the_display(root);  // built again, it keeps both entries and the count goes on
+  view = marquell.warning_view();
+  EXPECT_EQ(view->reason_entry()->text(), L"Kernel update");
+  EXPECT_EQ(count(), L"28 seconds");
+  click(view->confirm_button());
+  ASSERT_EQ(platform.started.size(), 1u);
+  EXPECT_EQ(platform.started[0].arguments, "/r /t 0 /f /d p:0:0 /c \"Kernel update\"");
+}
+
+TEST_F(ReasonTest, TheReasonRuleFollowsTheSessionAsTheNameRuleDoes) {
+  for (const auto& [value, others, asks] : {std::tuple{RegistryValue{2u}, false, false}, {RegistryValue{2u}, true, true},
+                                            {RegistryValue{0u}, true, false},
+                                            {RegistryValue{std::string("1")}, true, false}}) {
+    platform.set_policy(RegistryHive::current_user, "RequireReason", value);
+    platform.other_users = others ? std::vector<std::string>{"alice"} : std::vector<std::string>{};
+    Marquell& marquell = start_with_delay(2);
+    press_power_button(PowerAction::shutdown);
+    EXPECT_EQ(marquell.warning_view()->reason_entry() != nullptr, asks);
+    clock.advance(2s);
+    EXPECT_EQ(platform.started.size(), asks ? 0u : 1u);
+    if (!asks) {
+      EXPECT_EQ(platform.started[0].arguments, others ? "/s /t 0 /f" : "/s /t 0");
+    }
+    platform.started.clear();
+    widget.reset();
+  }
+}
+
+TEST_F(ReasonTest, OutsideTheMaintenanceHoursTheWarningAsksForTheNameAndSaysSo) {
+  const std::wstring note = L"Outside the maintenance hours (22:00\u201306:00)";
+  platform.set_policy(RegistryHive::local_machine, "RestartHours", std::string("22:00-06:00"));
+  platform.set_policy(RegistryHive::local_machine, "RequireReason", 2u);
+  platform.local_now = {3, 21 * 60 + 58};  // Wednesday 21:58 as the clock starts
+  Marquell& marquell = start_with_delay(2);
+  // The local time of each opening: the minute before each end of the hours and the minute itself.
+  struct Case {
+    std::chrono::milliseconds at;
+    bool within;
+  };
+  const Case cases[] = {
+      {2min - 1ms, false},  // 21:59:59.999
+      {2min, true},         // 22:00
+      {8h + 1min + 59s, true},  // Thursday 05:59:59
+      {8h + 2min, false},       // Thursday 06:00
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.count());
+    clock.advance(c.at - clock.elapsed());
+    press_power_button(PowerAction::restart);
+    const WarningView& view = *marquell.warning_view();
+    EXPECT_EQ(view.typed_name_entry() != nullptr, !c.within);
+    EXPECT_EQ(view.reason_entry() != nullptr, !c.within);  // 2 asks outside the hours at the console too
+    EXPECT_EQ(view.notes(), c.within ? std::vector<std::wstring>{} : std::vector<std::wstring>{note});
+    const Event* opened = last_event(EventId::warning_opened);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->strings.back(), c.within ? "inside" : "outside");
+    EXPECT_EQ(opened->strings[5], c.within ? "no" : "yes");  // the typed-name guard
+    // Decided when it opened: the clock passing the edge changes nothing.
+    clock.advance(1min);
+    EXPECT_EQ(marquell.warning_view()->notes(), view.notes());
+    EXPECT_EQ(marquell.warning_view()->typed_name_entry() != nullptr, !c.within);
+    EXPECT_EQ(platform.started.size(), c.within ? 1u : 0u);
+    platform.started.clear();
+  }
+}
+
+TEST_F(ReasonTest, WithoutHoursThatParseTheWarningIsAsWithoutThePolicy) {
+  for (const RegistryValue& value : {RegistryValue{std::string("06:00-06:00")}, RegistryValue{std::string("nightly")},
+                                     RegistryValue{2200u}}) {
+    platform.set_policy(RegistryHive::local_machine, "RestartHours", value);
+    Marquell& marquell = start_with_delay(2);
+    press_power_button(PowerAction::shutdown);
+    EXPECT_FALSE(marquell.warning_view()->typed_name_entry());
+    EXPECT_FALSE(marquell.warning_view()->reason_entry());
+    EXPECT_EQ(marquell.warning_view()->notes(), std::vector<std::wstring>{});
+    EXPECT_EQ(last_event(EventId::warning_opened)->strings.back(), "not set");
+    clock.advance(2s);
+    ASSERT_EQ(platform.started.size(), 1u);
+    EXPECT_EQ(platform.started[0].arguments, "/s /t 0");
+    platform.started.clear();
+    widget.reset();
+  }
+}
+
+TEST_F(ReasonTest, TheReasonWindowsShowsNamesTheMaintenanceHours) {
+  platform.set_policy(RegistryHive::local_machine, "GuardWindowsShutdown", 1u);
+  platform.set_policy(RegistryHive::local_machine, "RestartHours", std::string("sat-sun 0:00-24:00"));
+  start();
+  EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer), maintenance hours Sat\u2013Sun 00:00\u201324:00");
+  platform.remove_policy(RegistryHive::local_machine, "RestartHours");
+  widget->abort_action();
+  clock.advance(10s);
+  EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer)");
+}
+
+// The command line as Windows itself splits it.
+TEST(ReasonCommandLine, CommandLineToArgvWReadsTheReasonAsOneArgument) {
+  const testing::TestPlatform platform;
+  const std::string reasons[] = {R"(a "quoted" /f word)", R"(C:\temp\)", R"(one \" two \\" three)", "\t\x01x\x7f",
+                                 "\u041e\u0431\u043d\u043e\u0432\u043b\u0435\u043d\u0438\u0435 \U0001F527",
+                                 std::string(600, 'x')};
+  for (const std::string& reason : reasons) {
+    const std::wstring line = to_wide(power_command_line(PowerAction::shutdown, true, platform, reason));
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_TRUE(arguments);
+    std::vector<std::string> read;
+    for (int i = 0; i < count; ++i) read.push_back(to_utf8(arguments[i]));
+    LocalFree(arguments);
+    ASSERT_EQ(read.size(), 9u) << to_utf8(line);
+    EXPECT_EQ(read[7], "/c");
+    EXPECT_EQ(read[8], shutdown_comment(reason));
   }
 }
 

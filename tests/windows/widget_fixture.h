@@ -57,6 +57,11 @@ class RecordingPlatform : public testing::TestPlatform {
     if (start_error) return {nullptr, *start_error};
     return {std::make_unique<RecordedProcess>(started.back().exit_status), 0};
   }
+  // The local time moves with the virtual clock: `local_now` is the time at its start.
+  LocalTime local_time() const override {
+    const auto minutes = local_now.minutes + clock_.elapsed().count() / 60000;
+    return {static_cast<int>((local_now.weekday + minutes / (24 * 60)) % 7), static_cast<int>(minutes % (24 * 60))};
+  }
   std::optional<std::string> error_text(std::uint32_t code) const override {
     const auto found = error_texts.find(code);
     if (found == error_texts.end()) return std::nullopt;
