@@ -221,10 +221,13 @@ def set_policies(target, policies):
     """The machine's policy values in the target's prefix; none removes the key."""
     if policies:
         for name, value in policies.items():
+            # No pipes: the prefix's services that the first program after a new server starts would
+            # hold them open.
             subprocess.run(["wine", "reg", "add", POLICY_KEY, "/v", name, "/t", "REG_DWORD", "/d", str(value), "/f"],
-                           env=target.env(), capture_output=True, check=True)
+                           env=target.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     else:
-        subprocess.run(["wine", "reg", "delete", POLICY_KEY, "/f"], env=target.env(), capture_output=True)
+        subprocess.run(["wine", "reg", "delete", POLICY_KEY, "/f"], env=target.env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
 
 def frame_surface_bytes(display_name):
