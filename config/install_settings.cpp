@@ -107,15 +107,22 @@ std::string refused_property_line(const PolicyDefinition& policy, std::string_vi
 
 SettingsPlan plan_install_settings(const Platform& platform, const std::vector<std::optional<std::string>>& given) {
   SettingsPlan plan;
-  for (std::size_t i = 0; i < std::size(POLICIES) && i < given.size(); ++i) {
-    if (!given[i] || given[i]->empty()) continue;
+  for (std::size_t i = 0; i < std::size(POLICIES); ++i) {
     const PolicyDefinition& policy = POLICIES[i];
-    auto value = parse_property_value(policy, *given[i]);
-    if (!value) {
-      plan.refusals.push_back(refused_property_line(policy, *given[i]));
-      continue;
-    }
     const std::string name(policy.name);
+    std::optional<RegistryValue> value;
+    if (i < given.size() && given[i] && !given[i]->empty()) {
+      value = parse_property_value(policy, *given[i]);
+      if (!value) {
+        plan.refusals.push_back(refused_property_line(policy, *given[i]));
+        continue;
+      }
+    } else {
+      // Not given: what an earlier install wrote and still holds is written again, so that it stays
+      // also where the older product's removal within an upgrade took it away.
+      value = read_value(platform, SettingsPlace::record, name);
+      if (!value || read_value(platform, SettingsPlace::policy, name) != value) continue;
+    }
     for (const SettingsPlace place : {SettingsPlace::policy, SettingsPlace::record}) {
       plan.undo.push_back(restore(platform, place, name));
       plan.changes.push_back({SettingsChange::Kind::set, place, name, *value});
@@ -209,7 +216,8 @@ std::optional<std::vector<SettingsChange>> decode_settings_changes(std::string_v
   return changes;
 }
 
-bool apply_settings_changes(Platform& platform, const std::vector<SettingsChange>& changes) {
+bool apply_settings_changes(Platform& platform, const std::vector<SettingsChange>& changes,
+                            const RemoveEmptyKey& remove_empty_key) {
   bool all_made = true;
   for (const SettingsChange& change : changes) {
     const std::string_view key = key_of(change.place);
@@ -225,7 +233,7 @@ bool apply_settings_changes(Platform& platform, const std::vector<SettingsChange
         // With the parents that it leaves empty, up to Software or Software\Policies.
         for (std::string_view path = key; path != "Software" && path != "Software\\Policies";
              path = path.substr(0, path.rfind('\\'))) {
-          if (!platform.delete_registry_key_if_empty(RegistryHive::local_machine, path)) break;
+          if (!remove_empty_key(path)) break;
         }
         break;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/policy.h"
+#include "platform/callback.h"
 #include "platform/platform.h"
 
 namespace marquell {
@@ -51,7 +52,8 @@ struct SettingsPlan {
 };
 
 // An install, an upgrade or a repair: `given` holds each property's text in the order of POLICIES,
-// none (or an empty text, which Windows Installer treats as not set) for one not given.
+// none (or an empty text, which Windows Installer treats as not set) for one not given. A value not
+// given that the package wrote earlier and that still holds what it wrote is written again.
 SettingsPlan plan_install_settings(const Platform& platform, const std::vector<std::optional<std::string>>& given);
 // An uninstall: every value that the package wrote and that still holds what it wrote goes, then the
 // record, then the keys left empty.
@@ -61,7 +63,10 @@ SettingsPlan plan_removal_of_install_settings(const Platform& platform);
 // that is not one.
 std::string encode_settings_changes(const std::vector<SettingsChange>& changes);
 std::optional<std::vector<SettingsChange>> decode_settings_changes(std::string_view text);
+// Deletes a key of HKLM if it holds neither a value nor a key; true when there is none afterwards.
+using RemoveEmptyKey = Callback<bool(std::string_view key)>;
 // Makes the changes in HKLM; false when one could not be made (the others are still made).
-bool apply_settings_changes(Platform& platform, const std::vector<SettingsChange>& changes);
+bool apply_settings_changes(Platform& platform, const std::vector<SettingsChange>& changes,
+                            const RemoveEmptyKey& remove_empty_key);
 
 }  // namespace marquell

@@ -15,6 +15,7 @@
 
 #include "config/install_settings.h"
 #include "platform/unique_resource.h"
+#include "platform/win32_registry_keys.h"
 #include "platform/win32_text.h"
 
 namespace {
@@ -79,7 +80,7 @@ extern "C" __declspec(dllexport) UINT __stdcall ApplyInstallSettings(MSIHANDLE i
   using namespace marquell;
   const auto changes = decode_settings_changes(to_utf8(property(install, L"CustomActionData")));
   SystemPlatform platform;
-  if (changes && apply_settings_changes(platform, *changes)) return ERROR_SUCCESS;
+  if (changes && apply_settings_changes(platform, *changes, delete_empty_machine_key)) return ERROR_SUCCESS;
   report(install, "Tavrolen Marquell could not change every value under HKLM\\" + std::string(POLICY_KEY) +
                       " and HKLM\\" + std::string(PACKAGE_POLICY_RECORD_KEY));
   return ERROR_INSTALL_FAILURE;

@@ -130,8 +130,6 @@ class Platform {
   virtual bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) = 0;
   // Deletes `key` with everything below it; true when there is none afterwards.
   virtual bool delete_registry_key(RegistryHive hive, std::string_view key) = 0;
-  // Deletes `key` if it holds neither a value nor a key; true when there is no such key afterwards.
-  virtual bool delete_registry_key_if_empty(RegistryHive hive, std::string_view key) = 0;
   // Whether Windows' high-contrast mode is on (SPI_GETHIGHCONTRAST).
   virtual bool high_contrast() const = 0;
   virtual std::string executable_path() const = 0;
@@ -212,7 +210,6 @@ class SystemPlatform : public Platform {
                             RegistryLifetime lifetime) override;
   bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override;
   bool delete_registry_key(RegistryHive hive, std::string_view key) override;
-  bool delete_registry_key_if_empty(RegistryHive hive, std::string_view key) override;
   bool high_contrast() const override;
   std::string executable_path() const override;
   std::string system_folder() const override;

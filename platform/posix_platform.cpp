@@ -85,7 +85,6 @@ bool SystemPlatform::write_registry_value(RegistryHive, std::string_view, std::s
 // Without a registry no value is there to begin with.
 bool SystemPlatform::delete_registry_value(RegistryHive, std::string_view, std::string_view) { return true; }
 bool SystemPlatform::delete_registry_key(RegistryHive, std::string_view) { return true; }
-bool SystemPlatform::delete_registry_key_if_empty(RegistryHive, std::string_view) { return true; }
 bool SystemPlatform::high_contrast() const { return false; }
 
 std::string SystemPlatform::executable_path() const {

@@ -466,24 +466,6 @@ bool SystemPlatform::delete_registry_key(RegistryHive hive, std::string_view key
   return false;
 }
 
-bool SystemPlatform::delete_registry_key_if_empty(RegistryHive hive, std::string_view key) {
-  const std::wstring wide_key = to_wide(key);
-  HKEY opened = nullptr;
-  const LSTATUS status = RegOpenKeyExW(registry_root(hive), wide_key.c_str(), 0, KEY_QUERY_VALUE, &opened);
-  if (status == ERROR_FILE_NOT_FOUND) return true;
-  if (status != ERROR_SUCCESS) return false;
-  const UniqueRegistryKey owner(opened);
-  DWORD keys = 0;
-  DWORD values = 0;
-  if (RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                       nullptr) != ERROR_SUCCESS ||
-      keys != 0 || values != 0) {
-    return false;
-  }
-  const LSTATUS deleted = RegDeleteKeyW(registry_root(hive), wide_key.c_str());
-  return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
-}
-
 bool SystemPlatform::high_contrast() const {
   HIGHCONTRASTW setting{};
   setting.cbSize = sizeof setting;

@@ -48,7 +48,11 @@ void make_changes(testing::TestPlatform& platform, const std::vector<SettingsCha
   const auto decoded = decode_settings_changes(encode_settings_changes(changes));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(*decoded, changes);
-  EXPECT_TRUE(apply_settings_changes(platform, *decoded));
+  // A key of the test's registry is there while a value lies in it or below it.
+  const auto remove_empty_key = [&platform](std::string_view key) {
+    return !platform.registry_key_exists(Hive::local_machine, key);
+  };
+  EXPECT_TRUE(apply_settings_changes(platform, *decoded, remove_empty_key));
 }
 
 TEST(InstallSettings, EveryPolicyValueHasItsPropertyInCapitals) {
@@ -154,10 +158,22 @@ TEST(InstallSettings, OneRefusedPropertyChangesNothingAndEachRefusalIsALine) {
 TEST(InstallSettings, AnUpgradeWithoutPropertiesKeepsThemAndOneGivenAgainReplacesJustThat) {
   testing::TestPlatform platform;
   make_changes(platform, plan_install_settings(platform, given({{"ROLE", "Build server"}, {"FRAME", "4"}})).changes);
+  platform.set_policy(Hive::local_machine, "Purpose", std::string("By hand"));
   const auto installed = machine_values(platform);
+  // The upgrade plans before the older product goes; that product's removal may take the values
+  // (Windows Installer leaves them, since it runs with UPGRADINGPRODUCTCODE), and they come back.
   const SettingsPlan upgrade = plan_install_settings(platform, given({}));
-  EXPECT_TRUE(upgrade.changes.empty());
+  make_changes(platform, plan_removal_of_install_settings(platform).changes);
+  make_changes(platform, upgrade.changes);
   EXPECT_EQ(machine_values(platform), installed);
+  make_changes(platform, upgrade.changes);
+  EXPECT_EQ(machine_values(platform), installed);
+  // A value changed since by hand is no longer the package's: not written again.
+  platform.set_policy(Hive::local_machine, "Role", std::string("Changed"));
+  auto changed = machine_values(platform);
+  make_changes(platform, plan_install_settings(platform, given({})).changes);
+  EXPECT_EQ(machine_values(platform), changed);
+  platform.set_policy(Hive::local_machine, "Role", std::string("Build server"));
 
   const SettingsPlan repair = plan_install_settings(platform, given({{"FRAME", "8"}}));
   make_changes(platform, repair.changes);
@@ -194,17 +210,25 @@ TEST(InstallSettings, TheUninstallRemovesWhatThePackageWroteAndStillHoldsAndNoth
   EXPECT_TRUE(plan_removal_of_install_settings(platform).changes.empty());
 }
 
-TEST(InstallSettings, TheUninstallDropsTheKeysItLeavesEmpty) {
+TEST(InstallSettings, TheUninstallDropsTheKeysItLeavesEmptyUpToSoftwareOrPolicies) {
   testing::TestPlatform platform;
   make_changes(platform, plan_install_settings(platform, given({{"FRAME", "4"}})).changes);
+  platform.set_policy(Hive::local_machine, "Purpose", std::string("By hand"));
   const SettingsPlan removal = plan_removal_of_install_settings(platform);
-  ASSERT_GE(removal.changes.size(), 2u);
-  SettingsChange drop_record, drop_policy;
-  drop_record.kind = drop_policy.kind = SettingsChange::Kind::remove_key_if_empty;
-  drop_record.place = SettingsPlace::record;
-  drop_policy.place = SettingsPlace::policy;
-  EXPECT_EQ(removal.changes[removal.changes.size() - 2], drop_record);
-  EXPECT_EQ(removal.changes.back(), drop_policy);
+  // The record's key and its parents are empty; the policy key holds the value written by hand.
+  struct Keys {
+    std::vector<std::string> asked;
+    const testing::TestPlatform* platform;
+  } keys{{}, &platform};
+  const auto remove_empty_key = [&keys](std::string_view key) {
+    keys.asked.emplace_back(key);
+    return !keys.platform->registry_key_exists(Hive::local_machine, key) &&
+           key != "Software\\Tavrolen";  // as if something else of ours lived there
+  };
+  EXPECT_TRUE(apply_settings_changes(platform, removal.changes, remove_empty_key));
+  EXPECT_EQ(keys.asked, (std::vector<std::string>{"Software\\Tavrolen\\Marquell\\PackagePolicyValues",
+                                                  "Software\\Tavrolen\\Marquell", "Software\\Tavrolen",
+                                                  "Software\\Policies\\Tavrolen\\Marquell"}));
 }
 
 TEST(InstallSettings, TheScriptsTextKeepsAnyValueAndRefusesAnythingElse) {

@@ -147,14 +147,6 @@ class TestPlatform : public SystemPlatform {
     }
     return true;
   }
-  bool delete_registry_key_if_empty(RegistryHive hive, std::string_view key) override {
-    // A key here is there while a value lies in it or below it.
-    const std::string below = std::string(key) + "\\";
-    return std::none_of(registry.begin(), registry.end(), [&](const auto& entry) {
-      const auto& [entry_hive, entry_key, entry_name] = entry.first;
-      return entry_hive == hive && (entry_key == key || entry_key.starts_with(below));
-    });
-  }
   bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override {
     const auto found = registry.find({hive, std::string(key), std::string(name)});
     if (found == registry.end()) return true;
