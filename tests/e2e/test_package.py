@@ -488,6 +488,17 @@ class Package(unittest.TestCase):
         try:
             make_prefix(prefix)
             with PackageSession(prefix) as session:
+                # An install that fails after it wrote its settings puts the values back as they were:
+                # the one written by hand, and no record. (Wine rolls back a failed install, but runs
+                # no rollback step of a failed repair.)
+                session.wine("reg", "add", POLICY_KEY, "/v", "Frame", "/t", "REG_DWORD", "/d", "4", "/f", check=True)
+                by_hand = {"Frame": ("REG_DWORD", "0x4")}
+                self.assertIn(session.msiexec("/i", f'"{windows_path(FAILING_MSI)}"', "FRAME=8", "ROLE=Lab",
+                                              "TESTFAILCHANGE=1", "/qn"), (1603 & 0xFF, 1627 & 0xFF))
+                self.assertEqual(session.installed_entries(), [])
+                self.assertEqual(session.values_with_types(POLICY_KEY), by_hand)
+                self.assertEqual(session.values_with_types(PACKAGE_RECORD_KEY), {})
+
                 self.assertEqual(session.install(FAILING_MSI), 0)
                 self.assertEqual(session.run_active_setup()[0], 0)
                 launcher = session.run_value()
