@@ -3,8 +3,10 @@ in a prefix of its own, made afresh at every run, Active Setup's command run as 
 then the Run key."""
 
 import hashlib
+import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -26,6 +28,9 @@ UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 ACTIVE_SETUP = r"HKLM\Software\Microsoft\Active Setup\Installed Components"
 SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
 EVENT_SOURCE = r"HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Tavrolen Marquell"
+POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
+# What the package wrote there, which its uninstall removes.
+PACKAGE_RECORD_KEY = r"HKLM\Software\Tavrolen\Marquell\PackagePolicyValues"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
@@ -38,6 +43,22 @@ def readme_clean_line():
 
 
 README_CLEAN_LINE = readme_clean_line()
+
+
+def readme_install_settings():
+    """The README's install line of its Group Policy section, and {name: (type, data as reg query
+    shows it)} of the machine's reg lines beside it."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+        section = file.read().split("### Group Policy", 1)[1].split("\n### ", 1)[0]
+    lines = section.splitlines()
+    install = [line for line in lines if line.startswith("msiexec /i marquell.msi ")]
+    values = {}
+    for line in lines:
+        if line.startswith('reg add "HKLM'):
+            words = shlex.split(line)
+            name, kind, data = (words[words.index(option) + 1] for option in ("/v", "/t", "/d"))
+            values[name] = (kind, data if kind == "REG_SZ" else hex(int(data)))
+    return install, values
 
 
 def file_digest(path):
@@ -101,6 +122,15 @@ class PackageSession(Session):
                 if len(parts) >= 2:
                     current[parts[0]] = parts[2] if len(parts) == 3 else ""
         return keys
+
+    def values_with_types(self, key):
+        """{value name: (type, data)} of the key itself; empty when there is no such key."""
+        found = {}
+        for line in self.wine("reg", "query", key).stdout.splitlines():
+            parts = re.split(r"\s{4}", line.strip(), maxsplit=2)
+            if not line.startswith("HKEY_") and len(parts) >= 2:
+                found[parts[0]] = (parts[1], parts[2] if len(parts) == 3 else "")
+        return found
 
     def installed_entries(self):
         return [values for values in self.registry(UNINSTALL).values()
@@ -199,6 +229,9 @@ class Package(unittest.TestCase):
             source = session.registry(EVENT_SOURCE).get(EVENT_SOURCE.replace("HKLM", "HKEY_LOCAL_MACHINE"), {})
             self.assertEqual(source.get("EventMessageFile"), f"{INSTALL_DIR}\\marquell.exe")
             self.assertEqual(source.get("TypesSupported"), "0x7")
+            # Without properties the package writes no policy value.
+            self.assertEqual(session.values_with_types(POLICY_KEY), {})
+            self.assertEqual(session.values_with_types(PACKAGE_RECORD_KEY), {})
 
             # The first logon: Active Setup's command returns at once and starts nothing; it leaves
             # the Run value that the logon then runs.
@@ -252,6 +285,65 @@ class Package(unittest.TestCase):
             session.logon()
             session.wait_for_widget()
             self.assertEqual(session.uninstall(), 0)
+
+    def test_install_time_settings_are_checked_written_kept_replaced_and_removed(self):
+        with PackageSession() as session:
+            log = os.path.join(session.prefix, "drive_c", "refused.log")
+            # A value the widget would not accept: 1603 before anything changes, and one line that
+            # names the property, its value and what is accepted.
+            self.assertEqual(session.msiexec("/i", f'"{windows_path(MSI)}"', "/qn", "/l*v", r"C:\refused.log",
+                                             'ROLE="Build server"', "FRAME=40"), 1603 & 0xFF)
+            self.assertEqual(session.installed_entries(), [])
+            self.assertFalse(os.path.exists(session.program_folder()))
+            self.assertEqual(session.values_with_types(POLICY_KEY), {})
+            self.assertEqual(session.values_with_types(PACKAGE_RECORD_KEY), {})
+            with open(log, encoding="utf-8", errors="replace") as file:
+                lines = [line.strip() for line in file if "is not accepted" in line]
+            self.assertEqual(lines, ['FRAME="40" is not accepted: 0 to 16'])
+
+            # Three properties, from the older package: exactly those three values, each with its type.
+            # Neither a space, an ampersand, a percent sign nor brackets change the command or the value.
+            role = "Build server & lab %PATH% [ProductName]"
+            self.assertEqual(session.msiexec("/i", f'"{windows_path(LOWER_MSI)}"', "/qn",
+                                             f'ROLE="{role.replace("%", "%%")}"', "ACCENT=red", "FRAME=4"), 0)
+            written = {"Role": ("REG_SZ", role), "Accent": ("REG_SZ", "red"), "Frame": ("REG_DWORD", "0x4")}
+            self.assertEqual(session.values_with_types(POLICY_KEY), written)
+            code, out = session.run_in_profile_and_wait(f'"{INSTALL_DIR}\\marquell.exe" --status --json')
+            self.assertEqual(code, 0, out)
+            record = json.loads(out)["record"]
+            self.assertEqual(record["role"], {"value": role, "source": "machine_policy"})
+            self.assertEqual(record["accent"], {"value": "red", "source": "machine_policy"})
+
+            # The upgrade without properties keeps them; a repair with one replaces just that one.
+            self.assertEqual(session.install(), 0)
+            self.assertEqual([entry["DisplayVersion"] for entry in session.installed_entries()], [VERSION])
+            self.assertEqual(session.values_with_types(POLICY_KEY), written)
+            self.assertEqual(session.msiexec("/i", f'"{windows_path(MSI)}"', "REINSTALL=ALL", "REINSTALLMODE=vamus",
+                                             "FRAME=8", "/qn"), 0)
+            written["Frame"] = ("REG_DWORD", "0x8")
+            self.assertEqual(session.values_with_types(POLICY_KEY), written)
+            # A repair with a value out of range changes nothing.
+            self.assertEqual(session.msiexec("/i", f'"{windows_path(MSI)}"', "REINSTALL=ALL", "REINSTALLMODE=vamus",
+                                             "COUNTDOWNSECONDS=0", "ACCENT=blue", "/qn"), 1603 & 0xFF)
+            self.assertEqual(session.values_with_types(POLICY_KEY), written)
+
+            # The uninstall removes what the package wrote and keeps what an admin wrote by hand.
+            session.wine("reg", "add", POLICY_KEY, "/v", "Purpose", "/t", "REG_SZ", "/d", "By hand", "/f", check=True)
+            self.assertEqual(session.uninstall(), 0)
+            self.assertEqual(session.installed_entries(), [])
+            self.assertEqual(session.values_with_types(POLICY_KEY), {"Purpose": ("REG_SZ", "By hand")})
+            self.assertEqual(session.values_with_types(PACKAGE_RECORD_KEY), {})
+            session.wine("reg", "delete", POLICY_KEY, "/f", check=True)
+
+            # The README's one line writes what its reg lines write, and the uninstall leaves nothing.
+            install, values = readme_install_settings()
+            self.assertEqual(len(install), 1)
+            command = install[0].replace("marquell.msi", f'"{windows_path(MSI)}"', 1)
+            self.assertEqual(session.run_in_profile("readme-install", command).wait(timeout=300), 0)
+            self.assertEqual(session.values_with_types(POLICY_KEY), values)
+            self.assertEqual(session.uninstall(), 0)
+            self.assertEqual(session.values_with_types(POLICY_KEY), {})
+            self.assertEqual(session.registry_file_mentions_us(), [])
 
     def test_windows_before_1607_is_refused_before_anything_is_installed(self):
         with PackageSession(windows="win7") as session:
@@ -396,6 +488,17 @@ class Package(unittest.TestCase):
         try:
             make_prefix(prefix)
             with PackageSession(prefix) as session:
+                # An install that fails after it wrote its settings puts the values back as they were:
+                # the one written by hand, and no record. (Wine rolls back a failed install, but runs
+                # no rollback step of a failed repair.)
+                session.wine("reg", "add", POLICY_KEY, "/v", "Frame", "/t", "REG_DWORD", "/d", "4", "/f", check=True)
+                by_hand = {"Frame": ("REG_DWORD", "0x4")}
+                self.assertIn(session.msiexec("/i", f'"{windows_path(FAILING_MSI)}"', "FRAME=8", "ROLE=Lab",
+                                              "TESTFAILCHANGE=1", "/qn"), (1603 & 0xFF, 1627 & 0xFF))
+                self.assertEqual(session.installed_entries(), [])
+                self.assertEqual(session.values_with_types(POLICY_KEY), by_hand)
+                self.assertEqual(session.values_with_types(PACKAGE_RECORD_KEY), {})
+
                 self.assertEqual(session.install(FAILING_MSI), 0)
                 self.assertEqual(session.run_active_setup()[0], 0)
                 launcher = session.run_value()

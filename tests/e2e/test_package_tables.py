@@ -5,7 +5,9 @@ that states it, so that what Wine lets pass is still checked. No Wine needed."""
 
 import os
 import re
+import struct
 import subprocess
+import tempfile
 import unittest
 
 MSI = os.environ.get("MARQUELL_MSI", "")
@@ -20,7 +22,15 @@ ROLLBACK, COMMIT, IN_SCRIPT, NO_IMPERSONATE, TS_AWARE = 0x100, 0x200, 0x400, 0x8
 BASIC_TYPES = {1, 2, 5, 6, 7, 17, 18, 19, 21, 22, 23, 34, 35, 37, 38, 39, 50, 51, 53, 54}
 # The standard actions by their documented sequence numbers; every action of ours sits between them.
 COST_FINALIZE, INSTALL_VALIDATE, INSTALL_INITIALIZE, INSTALL_FINALIZE = 1000, 1400, 1500, 6600
+WRITE_REGISTRY_VALUES = 5000
 HKCU, HKLM = 1, 2
+# The install-time settings' steps: (function of the DLL, flags it must have, flags it must not have).
+SETTINGS_STEPS = {
+    "CheckInstallSettings": ("CheckInstallSettings", 0, IN_SCRIPT | NO_IMPERSONATE | ROLLBACK | COMMIT | ASYNC),
+    "UndoInstallSettings": ("ApplyInstallSettings", IN_SCRIPT | NO_IMPERSONATE | ROLLBACK, COMMIT | ASYNC),
+    "WriteInstallSettings": ("ApplyInstallSettings", IN_SCRIPT | NO_IMPERSONATE, ROLLBACK | COMMIT | ASYNC),
+}
+SETTINGS_BINARY = "MarquellSettingsSteps"
 # RegLocator's Type: msidbLocatorTypeRawValue (2), msidbLocatorType64bit (16).
 RAW_VALUE, SEARCH_64_BIT = 2, 16
 # GetDpiForWindow and AdjustWindowRectExForDpi come with Windows 10 version 1607.
@@ -33,6 +43,44 @@ def table(name):
     lines = done.stdout.split("\r\n") if "\r\n" in done.stdout else done.stdout.splitlines()
     columns = lines[0].split("\t")
     return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
+
+
+def policy_value_names():
+    """The names of the policy values that the widget reads, from its own table in config/policy.h."""
+    with open(os.path.join(SOURCE, "config", "policy.h"), encoding="utf-8") as header:
+        text = header.read()
+    table = text[text.index("inline constexpr PolicyDefinition POLICIES[] = {"):]
+    table = table[:table.index("\n};")]
+    return re.findall(r'\.name = "([A-Za-z]+)"', table)
+
+
+def dll_exports(path):
+    """(machine, names of the exported functions) of a PE file, read from its export directory."""
+    with open(path, "rb") as file:
+        data = file.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    machine, sections, _, _, _, optional_size = struct.unpack_from("<HHIIIH", data, pe + 4)
+    optional = pe + 24
+    data_directories = optional + (112 if struct.unpack_from("<H", data, optional)[0] == 0x20B else 96)
+    export_rva = struct.unpack_from("<I", data, data_directories)[0]
+    table = [struct.unpack_from("<IIII", data, optional + optional_size + 40 * i + 8)
+             for i in range(sections)]  # (virtual size, address, raw size, raw offset)
+
+    def offset(rva):
+        for size, address, raw_size, raw in table:
+            if address <= rva < address + max(size, raw_size):
+                return rva - address + raw
+        raise AssertionError("an address outside every section")
+
+    if not export_rva:
+        return machine, []
+    # IMAGE_EXPORT_DIRECTORY: NumberOfNames, AddressOfFunctions, AddressOfNames from its 24th byte.
+    names_count, _, names_rva = struct.unpack_from("<III", data, offset(export_rva) + 24)
+    names = []
+    for i in range(names_count):
+        name_at = offset(struct.unpack_from("<I", data, offset(names_rva) + 4 * i)[0])
+        names.append(data[name_at:data.index(b"\0", name_at)].decode("ascii"))
+    return machine, names
 
 
 def removal_placement_problems(sequence, actions):
@@ -123,7 +171,7 @@ class PackageTables(unittest.TestCase):
             "RemoveUserLauncher": ("--remove-launcher", IN_SCRIPT | TS_AWARE, NO_IMPERSONATE | ROLLBACK | COMMIT),
             "ResumeEveryWidget": ("--resume-all", IN_SCRIPT | NO_IMPERSONATE, ROLLBACK | COMMIT),
         }
-        self.assertEqual(set(self.actions), set(expected) | {"EndWidgetsInUse"})
+        self.assertEqual(set(self.actions), set(expected) | {"EndWidgetsInUse"} | set(SETTINGS_STEPS))
         for name, (command, present, absent) in expected.items():
             row = self.actions[name]
             action_type = int(row["Type"])
@@ -178,6 +226,63 @@ class PackageTables(unittest.TestCase):
         for action, condition in conditions.items():
             self.assertEqual(self.sequence[action]["Condition"], condition, action)
 
+    def test_every_policy_value_has_its_property_and_no_default(self):
+        # One public property per policy value, named as the value in capitals ("Public Properties":
+        # all capitals, so that the command line can set it). "Restricted Public Properties": in a
+        # managed installation Windows Installer passes on to the server side only those listed in
+        # SecureCustomProperties. A default in the Property table would be written at every install.
+        names = policy_value_names()
+        self.assertIn("Role", names)
+        secure = self.properties["SecureCustomProperties"].split(";")
+        self.assertIn("WIX_UPGRADE_DETECTED", secure)
+        for name in names:
+            self.assertIn(name.upper(), secure, name)
+            self.assertNotIn(name.upper(), self.properties, name)
+        # The README's deployment section lists each, with its registry type.
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+            readme = file.read()
+        section = readme[readme.index("### Install-time settings"):]
+        section = section[:section.index("\n#")]
+        rows = dict(re.findall(r"^\| `([A-Z]+)` \| `[A-Za-z]+` \| (REG_\w+) \|", section, re.MULTILINE))
+        self.assertEqual(set(rows), {name.upper() for name in names})
+
+    def test_the_settings_steps_follow_the_rules_of_immediate_deferred_and_rollback_steps(self):
+        # "Custom Action Type 1": a DLL's function from the Binary table; a 64-bit package's DLL is a
+        # 64-bit one ("64-Bit Custom Actions"), and exports the function each row names.
+        binaries = {row["Name"] for row in table("Binary")}
+        self.assertIn(SETTINGS_BINARY, binaries)
+        with tempfile.TemporaryDirectory() as folder:
+            dll = os.path.join(folder, "steps.dll")
+            with open(dll, "wb") as file:
+                subprocess.run(["msiinfo", "extract", MSI, "Binary." + SETTINGS_BINARY], check=True, stdout=file)
+            machine, exports = dll_exports(dll)
+        self.assertEqual(machine, 0x8664)
+        for name, (function, present, absent) in SETTINGS_STEPS.items():
+            row = self.actions[name]
+            action_type = int(row["Type"])
+            self.assertEqual((action_type & 0x3F, row["Source"], row["Target"]), (1, SETTINGS_BINARY, function), name)
+            self.assertIn(function, exports, name)
+            self.assertEqual(action_type & present, present, name)
+            self.assertEqual(action_type & absent, 0, name)
+            # "Custom Action Return Processing Options": a failure ends the installation with 1603.
+            self.assertEqual(action_type & CONTINUE, 0, name)
+            # Not in the older product's own uninstall within an upgrade: what it wrote stays.
+            self.assertEqual(self.sequence[name]["Condition"], "NOT UPGRADINGPRODUCTCODE", name)
+        # "Obtaining Context Information for Deferred Execution Custom Actions": the deferred steps get
+        # their changes only through CustomActionData, which the check sets at once before them.
+        # Immediate steps must not change the system: the check runs before the first step that does
+        # (EndWidgetsInUse ends widgets) and before InstallValidate, after costing. "Rollback Custom
+        # Actions": the rollback step comes before the step it undoes. The write follows the
+        # package's own registry values.
+        order = ["CostFinalize", "CheckInstallSettings", "EndWidgetsInUse", "InstallValidate", "InstallInitialize",
+                 "WriteRegistryValues", "UndoInstallSettings", "WriteInstallSettings", "InstallFinalize"]
+        positions = [self.position(action) for action in order]
+        self.assertEqual(positions, sorted(positions), order)
+        self.assertEqual(len(set(positions)), len(positions))
+        self.assertEqual(self.position("WriteRegistryValues"), WRITE_REGISTRY_VALUES)
+        self.assertEqual(min(self.position(name) for name, row in self.actions.items()
+                             if name != "CheckInstallSettings"), self.position("EndWidgetsInUse"))
+
     def test_windows_before_build_14393_is_refused_by_its_real_build(self):
         # "LaunchCondition Table", "AppSearch Table", "RegLocator Table": VersionNT and WindowsBuild are
         # 603 and 9600 on every build of Windows 10 and 11, so only the registry tells the build.
@@ -204,14 +309,14 @@ class PackageTables(unittest.TestCase):
 
     def test_each_step_names_a_file_or_binary_of_the_package(self):
         # "CustomAction Table": an exe run from an installed file names its File row (18), one run
-        # from the Binary table its Binary row (2).
+        # from the Binary table its Binary row (2), a DLL's function from the Binary table its row (1).
         files = {row["File"] for row in table("File")}
         # Each row of the Binary table is a stream "Binary.<name>" (exporting the table would write
         # the streams out as files).
         streams = subprocess.run(["msiinfo", "streams", MSI], check=True, capture_output=True, text=True).stdout
         binaries = {name[len("Binary."):] for name in streams.split() if name.startswith("Binary.")}
         for name, row in self.actions.items():
-            sources = {18: files, 2: binaries}[int(row["Type"]) & 0x3F]
+            sources = {18: files, 2: binaries, 1: binaries}[int(row["Type"]) & 0x3F]
             self.assertIn(row["Source"], sources, name)
 
     def test_no_per_user_data_in_the_per_machine_components(self):
