@@ -77,6 +77,8 @@ std::string accepted_values_text(const PolicyDefinition& policy) {
       return "not blank, at most " + std::to_string(policy.maximum) + " characters";
     case PolicyFormat::colour:
       return "a colour name or six hex digits";
+    case PolicyFormat::hours:
+      return "one range of local time such as 22:00-06:00, optionally after days such as Sat-Sun";
     case PolicyFormat::number:
       break;
   }
