@@ -6,10 +6,13 @@ import json
 import os
 import re
 import subprocess
+import sys
 import time
 import unittest
 
 from harness import SAMPLE_FIRST_START, TITLE, Session, wait_until
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+from x_screen import Display  # noqa: E402
 
 PROBE = os.environ.get("MARQUELL_END_SESSION_PROBE", "")
 POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
@@ -61,12 +64,19 @@ class PolicySession(Session):
         return json.loads(out)["widget"]["process_id"] if code == 0 else None
 
     def outline_colours(self, seconds):
-        """The colours of the plaque's left outline seen during `seconds`."""
+        """The colours of the plaque's left outline seen during `seconds`, read through Xlib as fast
+        as the screen can be read (a screenshot a time is too slow for a blink on a loaded machine)."""
         x, y, w, h = self.geometry()
+        screen = Display(self.env["DISPLAY"])
         seen = []
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            seen.append(self.screenshot("outline").pixel(x + 3, y + h // 2))
+        try:
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                colour = screen.pixels((x + 3, y + h // 2, 1, 1))[0]
+                seen.append(f"#{colour:06x}")
+                time.sleep(0.01)
+        finally:
+            screen.close()
         return seen
 
 
