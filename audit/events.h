@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/config_store.h"
+#include "desktop/machine_state.h"
 #include "platform/platform.h"
 #include "power/power_action.h"
 
@@ -72,6 +73,9 @@ struct WarningFacts {
   std::vector<std::string> other_users;
   // The client's name in a remote session (empty when the system gives none); none at the console.
   std::optional<std::string> remote_client;
+  // How long the machine had been up, and what waited for a restart.
+  std::uint64_t uptime_seconds = 0;
+  PendingRestart pending_restart;
 };
 
 // The events of one widget, each named for its step. Who and where (machine, user, session) is

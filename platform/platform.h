@@ -121,6 +121,10 @@ class Platform {
   // none when there is no such value.
   virtual std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                          std::string_view name) const = 0;
+  // The REG_MULTI_SZ `name` under `key` as UTF-8, each of its strings followed by its null, empty
+  // ones too (a list of pairs may hold some); none when there is no such value of that type.
+  virtual std::optional<std::string> read_registry_strings(RegistryHive hive, std::string_view key,
+                                                           std::string_view name) const = 0;
   // Sets the value `name` under `key` (created when missing), replacing a value of any type. With
   // `until_sign_out`, a key made here (the last part of `key`) is volatile: it goes with everything
   // in it when the user signs out.
@@ -130,6 +134,8 @@ class Platform {
   virtual bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) = 0;
   // Deletes `key` with everything below it; true when there is none afterwards.
   virtual bool delete_registry_key(RegistryHive hive, std::string_view key) = 0;
+  // How long since the system started, in milliseconds, sleep and hibernation included.
+  virtual std::uint64_t milliseconds_since_start() const = 0;
   // Whether Windows' high-contrast mode is on (SPI_GETHIGHCONTRAST).
   virtual bool high_contrast() const = 0;
   virtual std::string executable_path() const = 0;
@@ -206,10 +212,13 @@ class SystemPlatform : public Platform {
   bool registry_key_exists(RegistryHive hive, std::string_view key) const override;
   std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                  std::string_view name) const override;
+  std::optional<std::string> read_registry_strings(RegistryHive hive, std::string_view key,
+                                                   std::string_view name) const override;
   bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,
                             RegistryLifetime lifetime) override;
   bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override;
   bool delete_registry_key(RegistryHive hive, std::string_view key) override;
+  std::uint64_t milliseconds_since_start() const override;
   bool high_contrast() const override;
   std::string executable_path() const override;
   std::string system_folder() const override;

@@ -409,6 +409,18 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive
   return "type " + std::to_string(static_cast<std::uint32_t>(type));
 }
 
+std::optional<std::string> SystemPlatform::read_registry_strings(RegistryHive hive, std::string_view key,
+                                                                std::string_view name) const {
+  const HKEY root = registry_root(hive);
+  const std::wstring wide_key = to_wide(key), wide_name = to_wide(name);
+  const auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_MULTI_SZ);
+  if (!data) return std::nullopt;
+  // The nulls convert as any character; the one that closes the list is left out.
+  std::wstring_view strings(reinterpret_cast<const wchar_t*>(data->data()), data->size() / sizeof(wchar_t));
+  if (strings.ends_with(L"\0\0"sv)) strings.remove_suffix(1);
+  return to_utf8(strings);
+}
+
 bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                           const RegistryValue& value, RegistryLifetime lifetime) {
   const auto trace_failure = [&](LSTATUS status) {
@@ -465,6 +477,10 @@ bool SystemPlatform::delete_registry_key(RegistryHive hive, std::string_view key
   trace_error(*this, {"could not delete the registry key "sv, key}, static_cast<DWORD>(deleted));
   return false;
 }
+
+// The tick count runs on through sleep and hibernation, and so through Fast Startup, which resumes
+// the hibernated kernel session: it restarts only with a real start of Windows.
+std::uint64_t SystemPlatform::milliseconds_since_start() const { return GetTickCount64(); }
 
 bool SystemPlatform::high_contrast() const {
   HIGHCONTRASTW setting{};

@@ -21,6 +21,8 @@ struct MainViewContent {
   bool startup_enabled = false;
   // The line of the machine's addresses under the role; empty for none.
   std::wstring addresses;
+  // How long the machine has been up and what waits for a restart, under the addresses; empty for none.
+  std::wstring machine_state;
   // Without them the plaque is shorter by their row; ShowPowerButtons 0.
   bool power_buttons = true;
 };
@@ -59,6 +61,7 @@ class MainView final : public View {
   MainViewContent content_;
   Callback<void(PowerAction)> power_;
   PlaqueColors colors_;
+  // The lines under the role share the address font.
   ui::UniqueFont name_font_, role_font_, button_font_, settings_font_, address_font_;
   std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
   PlaqueLayout layout_;

@@ -38,6 +38,7 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
   follow_addresses();
+  follow_machine_state();
   root_.set_listener(this);
   if (keeper_.file_read()) apply_record_to_desktop();
   // Without the key the face shows on a near-black square.
@@ -84,7 +85,7 @@ void Marquell::tear_down_views() {
 
 Monitor Marquell::plaque_monitor() const {
   const Monitors monitors = ui::read_monitors();
-  const Extent plaque = plaque_size(root_.dpi(), !address_line_.empty());
+  const Extent plaque = plaque_size(root_.dpi(), int{!address_line_.empty()} + int{!machine_state_line_.empty()});
   return monitors[marquell::plaque_monitor(monitors, config().custom_position, {plaque.width, plaque.height},
                                            root_.dpi())];
 }
@@ -108,13 +109,14 @@ void Marquell::reloaded(bool record_changed) {
     const ui::RedrawHold hold(root_.hwnd());
     report_warning_end(keeper_.file_changed() ? WarningEnd::file_changed : WarningEnd::policy_changed);
     follow_addresses();
+    follow_machine_state();
     countdown_.stop();
     tear_down_views();  // before always-on-top: a window cannot go on top while it owns one that is not
     apply_record_to_desktop();
     build_main_view();
     position_window();
-  } else if (follow_addresses()) {
-    show_address_line();
+  } else if (const bool addresses = follow_addresses(); follow_machine_state() || addresses) {
+    show_new_lines();
   }
   if (keeper_.file_read() && !script_launcher_checked_) {
     script_launcher_checked_ = true;
@@ -148,10 +150,26 @@ void Marquell::addresses_changed() {
   network_watch_.reset();
   network_->watch_again();
   watch_network();
-  if (follow_addresses()) show_address_line();
+  if (follow_addresses()) show_new_lines();
 }
 
-void Marquell::show_address_line() {
+bool Marquell::follow_machine_state() {
+  const bool line_shown = policy_number(policies(), Policy::show_machine_state, 0) == 1;
+  if (!line_shown && !warning_view_) {
+    const bool changed = !machine_state_line_.empty();
+    machine_state_line_.clear();
+    return changed;
+  }
+  const PendingRestart pending = read_pending_restart(platform_);
+  std::wstring line =
+      line_shown ? to_wide(marquell::machine_state_line(language_, platform_.milliseconds_since_start(), pending)) : std::wstring();
+  const bool changed = line != machine_state_line_ || pending != pending_restart_;
+  machine_state_line_ = std::move(line);
+  pending_restart_ = pending;
+  return changed;
+}
+
+void Marquell::show_new_lines() {
   if (main_view_) {
     const ui::RedrawHold hold(root_.hwnd());
     rebuild_view();
@@ -320,7 +338,8 @@ void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
   MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
-                          address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0};
+                          address_line_, machine_state_line_,
+                          policy_number(policies(), Policy::show_power_buttons, 1) != 0};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
@@ -345,10 +364,12 @@ void Marquell::build_warning_view(PowerAction action) {
   tear_down_views();
   countdown_.stop();
   const std::int64_t seconds = countdown_start(config());
+  pending_restart_ = read_pending_restart(platform_);
   const SessionFacts facts = show_warning_view(action, seconds);
   position_window();
   const bool guarded = warning_view_->typed_name_entry() != nullptr;
-  audit_.warning_opened({action, seconds, guarded, facts.other_users, facts.remote_client});
+  audit_.warning_opened({action, seconds, guarded, facts.other_users, facts.remote_client,
+                         platform_.milliseconds_since_start() / 1000, pending_restart_});
   if (guarded) {
     show_count(seconds);  // it counts once the name is typed
   } else {
@@ -422,6 +443,9 @@ std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) con
     notes.push_back(to_wide(others_closed_line(language_)));
   }
   if (facts.remote_client) notes.push_back(to_wide(remote_session_line(language_, *facts.remote_client)));
+  if (const std::string restart = restart_pending_note(language_, pending_restart_); !restart.empty()) {
+    notes.push_back(to_wide(restart));
+  }
   if (!address_line_.empty()) notes.push_back(address_line_);
   return notes;
 }

@@ -71,6 +71,10 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::string> startup;
   // What RegGetValueW finds, by hive, key and value name; writes go here too.
   std::map<std::tuple<RegistryHive, std::string, std::string>, RegistryValue> registry;
+  // The REG_MULTI_SZ values, by hive, key and value name, each string followed by its null.
+  std::map<std::tuple<RegistryHive, std::string, std::string>, std::string> registry_strings;
+  // How long the system has been up.
+  std::uint64_t since_start = 3 * 3600 * 1000;
   // A registry that refuses every write and delete, as one denied by policy or permissions.
   bool refuse_registry_writes = false;
   std::vector<std::string> other_users;
@@ -104,6 +108,13 @@ class TestPlatform : public SystemPlatform {
     if (found == registry.end() || type_of(found->second) != type) return std::nullopt;
     return found->second;
   }
+  std::optional<std::string> read_registry_strings(RegistryHive hive, std::string_view key,
+                                                   std::string_view name) const override {
+    const auto found = registry_strings.find({hive, std::string(key), std::string(name)});
+    if (found == registry_strings.end()) return std::nullopt;
+    return found->second;
+  }
+  std::uint64_t milliseconds_since_start() const override { return since_start; }
   bool registry_key_exists(RegistryHive hive, std::string_view key) const override {
     const auto holds = [&](const auto& entry) {
       const auto& [entry_hive, entry_key, name] = entry.first;
