@@ -21,10 +21,10 @@ struct MainViewContent {
   bool startup_enabled = false;
   // The line of the machine's addresses under the role; empty for none.
   std::wstring addresses;
-  // How long the machine has been up and what waits for a restart, under the addresses; empty for none.
-  std::wstring machine_state;
   // Without them the plaque is shorter by their row; ShowPowerButtons 0.
   bool power_buttons = true;
+  // How long the machine has been up and what waits for a restart, under the addresses; empty for none.
+  std::wstring machine_state = {};
 };
 
 struct MainViewActions {

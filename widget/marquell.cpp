@@ -338,8 +338,8 @@ void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
   MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
-                          address_line_, machine_state_line_,
-                          policy_number(policies(), Policy::show_power_buttons, 1) != 0};
+                          address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0,
+                          machine_state_line_};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);

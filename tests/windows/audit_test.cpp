@@ -24,9 +24,11 @@ Strings with(Strings own) {
   return strings;
 }
 
-// The warning for `action` opened, with the rest of its strings.
+// The warning for `action` opened, with the rest of its strings, on a machine up for the test
+// platform's three hours with no restart pending.
 Event opened(PowerAction action, Strings rest) {
   rest.insert(rest.begin(), action == PowerAction::shutdown ? "shutdown" : "restart");
+  rest.insert(rest.end(), {"10800", "none"});
   return {EventId::warning_opened, EventType::information, with(rest)};
 }
 
