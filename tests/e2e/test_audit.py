@@ -97,11 +97,15 @@ class Events(unittest.TestCase):
             events = self.wait_for_events(session, 4)
             self.check_origin(events)
             own = [(kind, event_id, strings[3:]) for kind, event_id, strings in events]
-            self.assertEqual(own[0], (INFORMATION, 1000, ["shutdown", "30", "no", "0", "", "local", ""]))
+            # The last two: the seconds the machine has been up, and nothing that waits for a restart.
+            for opened, action in ((own[0], "shutdown"), (own[2], "restart")):
+                self.assertEqual(opened[:2], (INFORMATION, 1000))
+                self.assertEqual(opened[2][:7], [action, "30", "no", "0", "", "local", ""])
+                self.assertRegex(opened[2][7], r"^\d+$")
+                self.assertEqual(opened[2][8:], ["none"])
             self.assertEqual(own[1][:2], (INFORMATION, 1001))
             self.assertEqual(own[1][2][:2], ["shutdown", "ABORT"])
             self.assertIn(int(own[1][2][2]), range(25, 30))
-            self.assertEqual(own[2], (INFORMATION, 1000, ["restart", "30", "no", "0", "", "local", ""]))
             self.assertEqual(own[3][:2], (INFORMATION, 1002))
             self.assertEqual(own[3][2][0:2], ["restart", "CONFIRM"])
             self.assertIn(int(own[3][2][2]), range(27, 31))
