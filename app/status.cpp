@@ -281,8 +281,8 @@ std::string status_text(const Language& language, const JsonValue& status) {
       if (word.is_string()) sources += word.as_string();
     }
   }
-  line(sources.empty() ? TextId::status_machine : TextId::status_machine_restart_pending,
-       {{"uptime", uptime_shown}, {"sources", sources}});
+  if (sources.empty()) sources = "none"sv;
+  line(TextId::status_machine, {{"uptime", uptime_shown}, {"sources", sources}});
   return out;
 }
 

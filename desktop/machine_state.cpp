@@ -6,17 +6,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct SourceNames {
-  TextId text;
-  std::string_view word;
-};
-// By RestartSource.
-constexpr SourceNames SOURCE_NAMES[] = {
-    {TextId::restart_windows_update, "windows_update"sv},
-    {TextId::restart_component_servicing, "component_servicing"sv},
-    {TextId::restart_computer_rename, "computer_rename"sv},
-    {TextId::restart_file_operations, "file_operations"sv},
-};
+// By RestartSource, as the texts from TextId::restart_windows_update on.
+constexpr const char* SOURCE_WORDS[] = {"windows_update", "component_servicing", "computer_rename", "file_operations"};
 
 // Whether `text` begins with `prefix`, in any case of the ASCII letters.
 bool begins_with_any_case(std::string_view text, std::string_view prefix) {
@@ -34,9 +25,8 @@ bool is_own_file_operation(std::string_view source, std::string_view target, std
   if (target.starts_with('!')) target.remove_prefix(1);
   std::string_view changed = target.empty() ? source : target;
   if (changed.starts_with("\\??\\"sv)) changed.remove_prefix(4);
-  // "." and ".." could lead anywhere; Windows takes "/" for "\" in a Win32 path.
-  if (changed.find("\\."sv) != std::string_view::npos || changed.find('/') != std::string_view::npos) return false;
-  if (exe_folder.starts_with("\\\\?\\"sv)) exe_folder.remove_prefix(4);
+  // "." and ".." could lead anywhere.
+  if (changed.find("\\."sv) != std::string_view::npos) return false;
   for (const std::string_view folder : {PACKAGE_FOLDER, exe_folder}) {
     if (folder.size() > 3 && folder.ends_with('\\') && changed.size() > folder.size() &&
         begins_with_any_case(changed, folder)) {
@@ -51,6 +41,7 @@ PendingRestart read_pending_restart(const Platform& platform) {
   PendingRestart pending;
   if (platform.registry_key_exists(MACHINE, WINDOWS_UPDATE_REBOOT_KEY)) pending.add(RestartSource::windows_update);
   if (platform.registry_key_exists(MACHINE, SERVICING_REBOOT_KEY)) pending.add(RestartSource::component_servicing);
+  // The name Windows takes at its next start, and the one it runs with.
   std::string names[2];
   for (std::size_t i = 0; i < 2; ++i) {
     const auto value = platform.read_registry_value(MACHINE, i ? ACTIVE_COMPUTER_NAME_KEY : PENDING_COMPUTER_NAME_KEY,
@@ -60,11 +51,12 @@ PendingRestart read_pending_restart(const Platform& platform) {
   if (!names[0].empty() && (names[0].size() != names[1].size() || !begins_with_any_case(names[0], names[1]))) {
     pending.add(RestartSource::computer_rename);
   }
-  const auto operations = platform.read_registry_strings(MACHINE, SESSION_MANAGER_KEY, "PendingFileRenameOperations"sv);
+  const auto operations =
+      platform.read_registry_value(MACHINE, SESSION_MANAGER_KEY, "PendingFileRenameOperations"sv, RegistryType::strings);
   const std::string exe = platform.executable_path();
   const std::string_view exe_folder = std::string_view(exe).substr(0, exe.find_last_of('\\') + 1);
   // Pairs of a source and its target, each string followed by its null.
-  std::string_view rest = operations ? std::string_view(*operations) : std::string_view();
+  std::string_view rest = operations ? std::string_view(std::get<std::string>(*operations)) : std::string_view();
   const auto next = [&rest] {
     const std::size_t end = std::min(rest.find('\0'), rest.size());
     const std::string_view string = rest.substr(0, end);
@@ -91,22 +83,22 @@ std::string uptime_text(const Language& language, std::uint64_t milliseconds) {
 
 std::string restart_sources_text(const Language& language, const PendingRestart& pending) {
   std::string text;
-  for (std::size_t i = 0; i < std::size(SOURCE_NAMES); ++i) {
+  for (std::size_t i = 0; i < RESTART_SOURCES; ++i) {
     if (!pending.contains(static_cast<RestartSource>(i))) continue;
     if (!text.empty()) text += format_text(language, TextId::list_separator);
-    text += format_text(language, SOURCE_NAMES[i].text);
+    text += format_text(language, static_cast<TextId>(static_cast<std::size_t>(TextId::restart_windows_update) + i));
   }
   return text;
 }
 
-std::string_view restart_source_word(RestartSource source) { return SOURCE_NAMES[static_cast<std::size_t>(source)].word; }
+std::string_view restart_source_word(RestartSource source) { return SOURCE_WORDS[static_cast<std::size_t>(source)]; }
 
 std::string restart_source_words(const PendingRestart& pending) {
   std::string words;
-  for (std::size_t i = 0; i < std::size(SOURCE_NAMES); ++i) {
+  for (std::size_t i = 0; i < RESTART_SOURCES; ++i) {
     if (!pending.contains(static_cast<RestartSource>(i))) continue;
     if (!words.empty()) words += ", "sv;
-    words += SOURCE_NAMES[i].word;
+    words += SOURCE_WORDS[i];
   }
   return words;
 }

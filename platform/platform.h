@@ -26,9 +26,11 @@ std::string quoted_command_line(std::string_view program, std::string_view argum
 // `users` is HKEY_USERS, whose keys begin with a user's SID.
 enum class RegistryHive { local_machine, current_user, users };
 enum class RegistryLifetime { kept, until_sign_out };
-enum class RegistryType { text, dword, binary };  // REG_SZ, REG_DWORD, REG_BINARY
+// REG_SZ, REG_DWORD, REG_BINARY; and REG_MULTI_SZ, read only, as one text with each of its strings
+// followed by its null, empty ones too (a list of pairs may hold some).
+enum class RegistryType { text, dword, binary, strings };
 using RegistryBytes = std::vector<std::uint8_t>;
-// A REG_SZ as UTF-8, a REG_DWORD or a REG_BINARY.
+// A REG_SZ (or REG_MULTI_SZ) as UTF-8, a REG_DWORD or a REG_BINARY.
 using RegistryValue = std::variant<std::string, std::uint32_t, RegistryBytes>;
 
 inline RegistryType type_of(const RegistryValue& value) {
@@ -121,10 +123,6 @@ class Platform {
   // none when there is no such value.
   virtual std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                          std::string_view name) const = 0;
-  // The REG_MULTI_SZ `name` under `key` as UTF-8, each of its strings followed by its null, empty
-  // ones too (a list of pairs may hold some); none when there is no such value of that type.
-  virtual std::optional<std::string> read_registry_strings(RegistryHive hive, std::string_view key,
-                                                           std::string_view name) const = 0;
   // Sets the value `name` under `key` (created when missing), replacing a value of any type. With
   // `until_sign_out`, a key made here (the last part of `key`) is volatile: it goes with everything
   // in it when the user signs out.
@@ -212,8 +210,6 @@ class SystemPlatform : public Platform {
   bool registry_key_exists(RegistryHive hive, std::string_view key) const override;
   std::optional<std::string> registry_value_type(RegistryHive hive, std::string_view key,
                                                  std::string_view name) const override;
-  std::optional<std::string> read_registry_strings(RegistryHive hive, std::string_view key,
-                                                   std::string_view name) const override;
   bool write_registry_value(RegistryHive hive, std::string_view key, std::string_view name, const RegistryValue& value,
                             RegistryLifetime lifetime) override;
   bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override;

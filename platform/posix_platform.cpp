@@ -79,10 +79,6 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive, std
                                                                std::string_view) const {
   return std::nullopt;
 }
-std::optional<std::string> SystemPlatform::read_registry_strings(RegistryHive, std::string_view,
-                                                                std::string_view) const {
-  return std::nullopt;
-}
 bool SystemPlatform::write_registry_value(RegistryHive, std::string_view, std::string_view, const RegistryValue&,
                                           RegistryLifetime) {
   return false;

@@ -378,11 +378,18 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
       }
       return std::nullopt;
     case RegistryType::text:
+    case RegistryType::strings:
       break;
   }
-  // A REG_SZ up to its first null; REG_EXPAND_SZ and REG_MULTI_SZ are other types.
-  if (auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_SZ | RRF_NOEXPAND)) {
-    return to_utf8(text_of(*data));
+  // A REG_SZ up to its first null (REG_EXPAND_SZ is another type); a REG_MULTI_SZ whole, but for the
+  // null that closes the list.
+  const bool strings = type == RegistryType::strings;
+  if (auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(),
+                                     strings ? RRF_RT_REG_MULTI_SZ : RRF_RT_REG_SZ | RRF_NOEXPAND)) {
+    std::wstring_view text(reinterpret_cast<const wchar_t*>(data->data()), data->size() / sizeof(wchar_t));
+    if (!strings) return to_utf8(text_of(*data));
+    if (text.ends_with(L"\0\0"sv)) text.remove_suffix(1);
+    return to_utf8(text);
   }
   return std::nullopt;
 }
@@ -407,18 +414,6 @@ std::optional<std::string> SystemPlatform::registry_value_type(RegistryHive hive
   if (type < std::size(NAMES)) return NAMES[type];
   if (type == REG_QWORD) return "REG_QWORD";
   return "type " + std::to_string(static_cast<std::uint32_t>(type));
-}
-
-std::optional<std::string> SystemPlatform::read_registry_strings(RegistryHive hive, std::string_view key,
-                                                                std::string_view name) const {
-  const HKEY root = registry_root(hive);
-  const std::wstring wide_key = to_wide(key), wide_name = to_wide(name);
-  const auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_MULTI_SZ);
-  if (!data) return std::nullopt;
-  // The nulls convert as any character; the one that closes the list is left out.
-  std::wstring_view strings(reinterpret_cast<const wchar_t*>(data->data()), data->size() / sizeof(wchar_t));
-  if (strings.ends_with(L"\0\0"sv)) strings.remove_suffix(1);
-  return to_utf8(strings);
 }
 
 bool SystemPlatform::write_registry_value(RegistryHive hive, std::string_view key, std::string_view name,

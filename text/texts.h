@@ -52,6 +52,7 @@ enum class TextId : unsigned char {
   uptime_days,
   machine_state_restart_pending,
   restart_pending_note,
+  // What waits for a restart, in the order of RestartSource
   restart_windows_update,
   restart_component_servicing,
   restart_computer_rename,
@@ -100,7 +101,6 @@ enum class TextId : unsigned char {
   status_policy_overridden,
   status_policy_rejected,
   status_machine,
-  status_machine_restart_pending,
   status_launcher_on,
   status_launcher_off,
   status_widget_running,

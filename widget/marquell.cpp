@@ -155,12 +155,7 @@ void Marquell::addresses_changed() {
 
 bool Marquell::follow_machine_state() {
   const bool line_shown = policy_number(policies(), Policy::show_machine_state, 0) == 1;
-  if (!line_shown && !warning_view_) {
-    const bool changed = !machine_state_line_.empty();
-    machine_state_line_.clear();
-    return changed;
-  }
-  const PendingRestart pending = read_pending_restart(platform_);
+  const PendingRestart pending = line_shown || warning_view_ ? read_pending_restart(platform_) : PendingRestart{};
   std::wstring line =
       line_shown ? to_wide(marquell::machine_state_line(language_, platform_.milliseconds_since_start(), pending)) : std::wstring();
   const bool changed = line != machine_state_line_ || pending != pending_restart_;

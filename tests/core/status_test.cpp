@@ -196,7 +196,7 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
             "  HKLM RequireTypedName: REG_DWORD 1, in effect" + nl +
             "Start at logon: on" + nl +
             "Widget: runs in this session, process 4321" + nl +
-            "Machine: Up 3 hours, no restart pending" + nl);
+            "Machine: Up 3 hours, restart pending: none" + nl);
   EXPECT_EQ(profile(), before);
 }
 

@@ -104,14 +104,13 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::uint32_t> read_accent_color_value() const override { return accent_value; }
   std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                                    RegistryType type) const override {
+    if (type == RegistryType::strings) {
+      const auto strings = registry_strings.find({hive, std::string(key), std::string(name)});
+      if (strings == registry_strings.end()) return std::nullopt;
+      return strings->second;
+    }
     const auto found = registry.find({hive, std::string(key), std::string(name)});
     if (found == registry.end() || type_of(found->second) != type) return std::nullopt;
-    return found->second;
-  }
-  std::optional<std::string> read_registry_strings(RegistryHive hive, std::string_view key,
-                                                   std::string_view name) const override {
-    const auto found = registry_strings.find({hive, std::string(key), std::string(name)});
-    if (found == registry_strings.end()) return std::nullopt;
     return found->second;
   }
   std::uint64_t milliseconds_since_start() const override { return since_start; }
@@ -134,6 +133,7 @@ class TestPlatform : public SystemPlatform {
         return "REG_SZ";
       case RegistryType::dword:
         return "REG_DWORD";
+      case RegistryType::strings:  // kept in registry_strings instead
       case RegistryType::binary:
         break;
     }
