@@ -174,6 +174,16 @@ class Status(unittest.TestCase):
             self.assertIn(f"Settings file: {CONFIG}\r\n  read, in canonical form\r\n", out)
             self.assertIn('  role: "Build box" (from the file)\r\n', out)
             self.assertIn(f"Widget: runs in this session, process {status['widget']['process_id']}\r\n", out)
+            # How long the machine is up (Wine's count, the host's own) and what waits for a restart.
+            self.assertEqual(status["machine"]["restart_pending"], [])
+            self.assertGreater(status["machine"]["uptime_seconds"], 0)
+            self.assertRegex(out, r"\r\nMachine: Up \d+ (minute|hour|day)s?, restart pending: none\r\n$")
+            session.wine("reg", "add", r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\WindowsUpdate\Auto Update"
+                         r"\RebootRequired", "/f", check=True)
+            code, out = session.run_exe("--status", "--json")
+            self.assertEqual(json.loads(out)["machine"]["restart_pending"], ["windows_update"])
+            code, out = session.run_exe("--status")
+            self.assertRegex(out, r", restart pending: windows_update\r\n$")
 
             holder = session.hold_config()
             try:
