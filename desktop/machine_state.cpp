@@ -1,5 +1,7 @@
 #include "desktop/machine_state.h"
 
+#include <algorithm>
+#include <utility>
 
 namespace marquell {
 namespace {

@@ -156,9 +156,10 @@ void Marquell::addresses_changed() {
 bool Marquell::follow_machine_state() {
   const bool line_shown = policy_number(policies(), Policy::show_machine_state, 0) == 1;
   const PendingRestart pending = line_shown || warning_view_ ? read_pending_restart(platform_) : PendingRestart{};
-  std::wstring line =
-      line_shown ? to_wide(marquell::machine_state_line(language_, platform_.milliseconds_since_start(), pending)) : std::wstring();
-  const bool changed = line != machine_state_line_ || pending != pending_restart_;
+  std::wstring line;
+  if (line_shown) line = to_wide(marquell::machine_state_line(language_, platform_.milliseconds_since_start(), pending));
+  // Without the line, only the warning's note tells what waits.
+  const bool changed = line != machine_state_line_ || (warning_view_ && pending != pending_restart_);
   machine_state_line_ = std::move(line);
   pending_restart_ = pending;
   return changed;
