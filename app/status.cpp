@@ -8,6 +8,7 @@
 #include "config/json.h"
 #include "config/policy.h"
 #include "config/unicode.h"
+#include "desktop/machine_state.h"
 #include "desktop/startup_launcher.h"
 
 namespace marquell {
@@ -208,6 +209,16 @@ JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> wid
   put(status, "policies", std::move(policy_list));
   put_flag(status, "start_at_logon", is_startup_enabled(platform));
   put(status, "widget", std::move(widget));
+  JsonValue machine = empty_object();
+  put(machine, "uptime_seconds", static_cast<std::int64_t>(platform.milliseconds_since_start() / 1000));
+  JsonArray pending;
+  const PendingRestart waiting = read_pending_restart(platform);
+  for (unsigned i = 0; i < RESTART_SOURCES; ++i) {
+    const auto source = static_cast<RestartSource>(i);
+    if (waiting.contains(source)) pending.push_back(std::string(restart_source_word(source)));
+  }
+  put(machine, "restart_pending", std::move(pending));
+  put(status, "machine", std::move(machine));
   return status;
 }
 
@@ -271,6 +282,20 @@ std::string status_text(const Language& language, const JsonValue& status) {
   const std::string process_id = process.is_integer() ? std::to_string(process.as_integer()) : std::string();
   line(process.is_integer() ? TextId::status_widget_running : TextId::status_widget_not_running,
        {{"process", process_id}});
+
+  const JsonValue& machine = member(status, "machine", none);
+  const JsonValue& uptime = member(machine, "uptime_seconds", none);
+  const std::string uptime_shown =
+      uptime_text(language, uptime.is_integer() ? static_cast<std::uint64_t>(uptime.as_integer()) * 1000 : 0);
+  std::string sources;
+  if (const JsonValue& words = member(machine, "restart_pending", none); words.is_array()) {
+    for (const JsonValue& word : words.as_array()) {
+      if (!sources.empty()) sources += ", "sv;
+      if (word.is_string()) sources += word.as_string();
+    }
+  }
+  if (sources.empty()) sources = "none"sv;
+  line(TextId::status_machine, {{"uptime", uptime_shown}, {"sources", sources}});
   return out;
 }
 

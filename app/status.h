@@ -19,7 +19,9 @@ namespace marquell {
 //   "record": {key: {"value", "source" (file, user_policy, machine_policy, default, detected)}} in
 //   file order; "policies": [{"hive" (HKLM, HKCU), "name", "type", "value" (null when it is
 //   neither a REG_SZ nor a REG_DWORD of four bytes), "accepted", "in_effect"}] for every value
-//   set; "start_at_logon"; "widget": {"running", "process_id" (or null)}.
+//   set; "start_at_logon"; "widget": {"running", "process_id" (or null)}; "machine":
+//   {"uptime_seconds", "restart_pending": [windows_update, component_servicing, computer_rename,
+//   file_operations: each that waits]}.
 // `widget_process` is the process of the widget of this session, when one runs.
 JsonValue read_status(const Platform& platform, std::optional<std::uint32_t> widget_process);
 

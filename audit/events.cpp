@@ -89,7 +89,9 @@ void AuditLog::warning_opened(const WarningFacts& facts) {
          {action_name(facts.action), std::to_string(facts.seconds), facts.typed_name_guard ? "yes" : "no",
           std::to_string(static_cast<std::uint32_t>(facts.other_users.size())), joined(facts.other_users),
           facts.remote_client ? "remote" : "local", text_or_empty(facts.remote_client),
-          !facts.within_hours ? "not set" : *facts.within_hours ? "inside" : "outside"});
+          !facts.within_hours ? "not set" : *facts.within_hours ? "inside" : "outside",
+          std::to_string(facts.uptime_seconds),
+          facts.pending_restart.any() ? restart_source_words(facts.pending_restart) : "none"});
 }
 
 void AuditLog::warning_ended(PowerAction action, WarningEnd how, std::int64_t seconds_left) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/config_store.h"
+#include "desktop/machine_state.h"
 #include "platform/platform.h"
 #include "power/power_action.h"
 
@@ -74,6 +75,9 @@ struct WarningFacts {
   std::optional<std::string> remote_client;
   // Whether it opened within the maintenance hours; none without them.
   std::optional<bool> within_hours = std::nullopt;
+  // How long the machine had been up, and what waited for a restart.
+  std::uint64_t uptime_seconds = 0;
+  PendingRestart pending_restart;
 };
 
 // The events of one widget, each named for its step. Who and where (machine, user, session) is

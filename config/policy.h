@@ -33,6 +33,7 @@ enum class Policy {
   show_addresses,
   guard_windows_shutdown,
   show_power_buttons,
+  show_machine_state,
 };
 
 enum class PolicyFormat {
@@ -140,6 +141,9 @@ inline constexpr PolicyDefinition POLICIES[] = {
      .minimum = 0, .maximum = 1},
     // 0: the plaque has no Shutdown and Restart.
     {.policy = Policy::show_power_buttons, .name = "ShowPowerButtons", .format = PolicyFormat::number, .minimum = 0,
+     .maximum = 1},
+    // How long the machine has been up and what waits for a restart, on the plaque.
+    {.policy = Policy::show_machine_state, .name = "ShowMachineState", .format = PolicyFormat::number, .minimum = 0,
      .maximum = 1},
 };
 

@@ -13,9 +13,9 @@ std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent 
   return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
 }
 
-Extent plaque_size(int dpi, bool address_line) {
+Extent plaque_size(int dpi, int lines) {
   const Extent size = PLAQUE_GEOMETRY.size;
-  return {scale(size.width, dpi), scale(size.height + (address_line ? ADDRESS_LINE_HEIGHT : 0), dpi)};
+  return {scale(size.width, dpi), scale(size.height + lines * ADDRESS_LINE_HEIGHT, dpi)};
 }
 
 std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
@@ -26,15 +26,17 @@ std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
 }
 
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings, bool address_line, bool power_buttons) {
+                           Extent startup_toggle, Extent settings, bool address_line, bool power_buttons,
+                           bool state_line) {
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const PlaqueGeometry& g = PLAQUE_GEOMETRY;
-  // The address line makes the plaque, its outlines and its panel taller.
-  const int taller = address_line ? ADDRESS_LINE_HEIGHT : 0;
+  // The lines under the role make the plaque, its outlines and its panel taller.
+  const int lines = int{address_line} + int{state_line};
+  const int taller = lines * ADDRESS_LINE_HEIGHT;
   const auto inset = [&](int by) { return Box{by, by, g.size.width - by, g.size.height + taller - by}; };
   const auto scaled = [&](Box box) { return Box{px(box.left), px(box.top), px(box.right), px(box.bottom)}; };
   PlaqueLayout layout;
-  layout.size = plaque_size(dpi, address_line);
+  layout.size = plaque_size(dpi, lines);
   layout.outer = cut_corner_polygon(inset(g.outer_inset), g.corner_cut, dpi);
   layout.inner = cut_corner_polygon(inset(g.inner_inset), g.corner_cut, dpi);
   layout.outer_outline = std::max(1, px(g.outer_outline));
@@ -52,6 +54,10 @@ PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shu
   if (address_line) {
     layout.addresses = {panel.left, y, panel.right, y + px(ADDRESS_LINE_HEIGHT)};
     y = layout.addresses.bottom;
+  }
+  if (state_line) {
+    layout.machine_state = {panel.left, y, panel.right, y + px(ADDRESS_LINE_HEIGHT)};
+    y = layout.machine_state.bottom;
   }
   y += px(14);
 

@@ -52,11 +52,12 @@ inline constexpr PlaqueGeometry PLAQUE_GEOMETRY{
 };
 
 // The line of the machine's addresses under the role, when the plaque shows it: its height at 96 DPI,
-// by which the plaque, its outlines and its panel grow.
+// by which the plaque, its outlines and its panel grow. The line of the machine's state, under it,
+// is as high.
 inline constexpr int ADDRESS_LINE_HEIGHT = 16;
 
-// The plaque's size: 292 x 154 at 96 DPI, taller by the address line when it shows one.
-Extent plaque_size(int dpi, bool address_line = false);
+// The plaque's size: 292 x 154 at 96 DPI, taller by each of its `lines` under the role.
+Extent plaque_size(int dpi, int lines = 0);
 
 // The eight corners of `box` with its corners cut by `cut`, clockwise from the top edge's left end,
 // each corner scaled from 96 DPI on its own so no rounding adds up.
@@ -70,14 +71,15 @@ struct PlaqueLayout {
   Box top_line, panel;
   Box name, role;
   Box addresses;  // empty without the line
+  Box machine_state;  // empty without the line
   Box shutdown, restart, startup_toggle, settings;
 };
-// With `address_line` it is taller by the line (ADDRESS_LINE_HEIGHT). Without `power_buttons` it
-// has no Shutdown and Restart (their boxes are empty) and is shorter by their row, as tall as
-// `shutdown` and `restart` would be, and the space under it.
+// With `address_line` it is taller by the line (ADDRESS_LINE_HEIGHT), and with `state_line` by
+// one more under it. Without `power_buttons` it has no Shutdown and Restart (their boxes are empty)
+// and is shorter by their row, as tall as `shutdown` and `restart` would be, and the space under it.
 PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
                            Extent startup_toggle, Extent settings, bool address_line = false,
-                           bool power_buttons = true);
+                           bool power_buttons = true, bool state_line = false);
 
 // Each of the warning's lines wraps at this width, at 96 DPI.
 inline constexpr int WARNING_WRAP_WIDTH = 300;

@@ -26,9 +26,11 @@ std::string quoted_command_line(std::string_view program, std::string_view argum
 // `users` is HKEY_USERS, whose keys begin with a user's SID.
 enum class RegistryHive { local_machine, current_user, users };
 enum class RegistryLifetime { kept, until_sign_out };
-enum class RegistryType { text, dword, binary };  // REG_SZ, REG_DWORD, REG_BINARY
+// REG_SZ, REG_DWORD, REG_BINARY; and REG_MULTI_SZ, read only, as one text with each of its strings
+// followed by its null, empty ones too (a list of pairs may hold some).
+enum class RegistryType { text, dword, binary, strings };
 using RegistryBytes = std::vector<std::uint8_t>;
-// A REG_SZ as UTF-8, a REG_DWORD or a REG_BINARY.
+// A REG_SZ (or REG_MULTI_SZ) as UTF-8, a REG_DWORD or a REG_BINARY.
 using RegistryValue = std::variant<std::string, std::uint32_t, RegistryBytes>;
 
 inline RegistryType type_of(const RegistryValue& value) {
@@ -146,6 +148,8 @@ class Platform {
   virtual bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) = 0;
   // Deletes `key` with everything below it; true when there is none afterwards.
   virtual bool delete_registry_key(RegistryHive hive, std::string_view key) = 0;
+  // How long since the system started, in milliseconds, sleep and hibernation included.
+  virtual std::uint64_t milliseconds_since_start() const = 0;
   // Whether Windows' high-contrast mode is on (SPI_GETHIGHCONTRAST).
   virtual bool high_contrast() const = 0;
   virtual std::string executable_path() const = 0;
@@ -231,6 +235,7 @@ class SystemPlatform : public Platform {
                             RegistryLifetime lifetime) override;
   bool delete_registry_value(RegistryHive hive, std::string_view key, std::string_view name) override;
   bool delete_registry_key(RegistryHive hive, std::string_view key) override;
+  std::uint64_t milliseconds_since_start() const override;
   bool high_contrast() const override;
   std::string executable_path() const override;
   std::string system_folder() const override;

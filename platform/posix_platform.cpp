@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -87,6 +88,12 @@ bool SystemPlatform::write_registry_value(RegistryHive, std::string_view, std::s
 bool SystemPlatform::delete_registry_value(RegistryHive, std::string_view, std::string_view) { return true; }
 bool SystemPlatform::delete_registry_key(RegistryHive, std::string_view) { return true; }
 bool SystemPlatform::high_contrast() const { return false; }
+
+std::uint64_t SystemPlatform::milliseconds_since_start() const {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+}
 
 std::string SystemPlatform::executable_path() const {
   std::error_code error;

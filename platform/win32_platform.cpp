@@ -378,11 +378,18 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
       }
       return std::nullopt;
     case RegistryType::text:
+    case RegistryType::strings:
       break;
   }
-  // A REG_SZ up to its first null; REG_EXPAND_SZ and REG_MULTI_SZ are other types.
-  if (auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_SZ | RRF_NOEXPAND)) {
-    return to_utf8(text_of(*data));
+  // A REG_SZ up to its first null (REG_EXPAND_SZ is another type); a REG_MULTI_SZ whole, but for the
+  // null that closes the list.
+  const bool strings = type == RegistryType::strings;
+  if (auto data = read_registry_data(*this, root, wide_key.c_str(), wide_name.c_str(),
+                                     strings ? RRF_RT_REG_MULTI_SZ : RRF_RT_REG_SZ | RRF_NOEXPAND)) {
+    std::wstring_view text(reinterpret_cast<const wchar_t*>(data->data()), data->size() / sizeof(wchar_t));
+    if (!strings) return to_utf8(text_of(*data));
+    if (text.ends_with(L"\0\0"sv)) text.remove_suffix(1);
+    return to_utf8(text);
   }
   return std::nullopt;
 }
@@ -514,6 +521,10 @@ bool SystemPlatform::delete_registry_key(RegistryHive hive, std::string_view key
   trace_error(*this, {"could not delete the registry key "sv, key}, static_cast<DWORD>(deleted));
   return false;
 }
+
+// The tick count runs on through sleep and hibernation, and so through Fast Startup, which resumes
+// the hibernated kernel session: it restarts only with a real start of Windows.
+std::uint64_t SystemPlatform::milliseconds_since_start() const { return GetTickCount64(); }
 
 bool SystemPlatform::high_contrast() const {
   HIGHCONTRASTW setting{};

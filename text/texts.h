@@ -49,6 +49,17 @@ enum class TextId : unsigned char {
   reason_prompt_shutdown,
   reason_prompt_restart,
   outside_maintenance_hours,
+  // How long the machine has been up and what waits for a restart: the plaque's line, the warning's note
+  uptime_minutes,
+  uptime_hours,
+  uptime_days,
+  machine_state_restart_pending,
+  restart_pending_note,
+  // What waits for a restart, in the order of RestartSource
+  restart_windows_update,
+  restart_component_servicing,
+  restart_computer_rename,
+  restart_file_operations,
   // The reason Windows shows on its screen of programs that hold a shutdown
   windows_shutdown_reason,
   windows_shutdown_reason_plain,
@@ -94,6 +105,7 @@ enum class TextId : unsigned char {
   status_policy_in_effect,
   status_policy_overridden,
   status_policy_rejected,
+  status_machine,
   status_launcher_on,
   status_launcher_off,
   status_widget_running,

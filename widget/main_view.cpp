@@ -31,7 +31,7 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
       colors_(plaque_colors(ui::color_ref(content_.accent), startup_toggle_look(content_.accent), contrast)),
       name_font_(ui::create_font(16, true, dpi)), role_font_(ui::create_font(9, true, dpi)),
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
-  if (content_.address_row) address_font_ = ui::create_font(8, false, dpi);
+  if (content_.address_row || !content_.machine_state.empty()) address_font_ = ui::create_font(8, false, dpi);
   const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
   const auto power_button = [&](PowerAction action, int id) {
     return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
@@ -69,7 +69,9 @@ ui::AccessibleFacts MainView::describe() const {
   ui::AccessibleFacts facts;
   facts.name = content_.display_name;
   facts.description = content_.role;
-  if (!content_.addresses.empty()) (facts.description += L'\n') += content_.addresses;
+  for (const std::wstring* line : {&content_.addresses, &content_.machine_state}) {
+    if (!line->empty()) (facts.description += L'\n') += *line;
+  }
   facts.role = ROLE_SYSTEM_GROUPING;
   return facts;
 }
@@ -96,7 +98,7 @@ void MainView::layout() {
   layout_ = layout_plaque(dpi_, ui::line_height(dc.get(), name_font_.get()),
                           ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_),
                           natural(startup_toggle_), natural(settings_), content_.address_row,
-                          content_.power_buttons);
+                          content_.power_buttons, !content_.machine_state.empty());
   if (shutdown_) shutdown_->move(layout_.shutdown);
   if (restart_) restart_->move(layout_.restart);
   settings_->move(layout_.settings);
@@ -135,7 +137,10 @@ std::vector<DrawnText> MainView::drawn_texts() const {
   };
   add(content_.display_name, name_font_.get(), layout_.name, colors_.name);
   add(content_.role, role_font_.get(), layout_.role, colors_.role);
-  if (address_font_) add(content_.addresses, address_font_.get(), layout_.addresses, colors_.name);
+  if (!content_.addresses.empty()) add(content_.addresses, address_font_.get(), layout_.addresses, colors_.name);
+  if (!content_.machine_state.empty()) {
+    add(content_.machine_state, address_font_.get(), layout_.machine_state, colors_.name);
+  }
   return texts;
 }
 

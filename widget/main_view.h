@@ -25,6 +25,8 @@ struct MainViewContent {
   bool power_buttons = true;
   // The address line's row, with ShowAddresses.
   bool address_row = false;
+  // How long the machine has been up and what waits for a restart, under the addresses; empty for none.
+  std::wstring machine_state = {};
 };
 
 struct MainViewActions {
@@ -63,6 +65,7 @@ class MainView final : public View {
   MainViewContent content_;
   Callback<void(PowerAction)> power_;
   PlaqueColors colors_;
+  // The lines under the role share the address font.
   ui::UniqueFont name_font_, role_font_, button_font_, settings_font_, address_font_;
   std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
   PlaqueLayout layout_;

@@ -41,6 +41,7 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   // The address line's row stands in the first picture; its library loads, and the line is read,
   // once that picture has been shown.
   address_row_ = policy_number(policies(), Policy::show_addresses, 0) == 1;
+  follow_machine_state();
   root_.set_listener(this);
   if (keeper_.file_read()) apply_record_to_desktop();
   // Without the key the face shows on a near-black square.
@@ -56,7 +57,7 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
   after_first_paint_ = scheduler_.schedule(std::chrono::milliseconds(0), [this] {
     after_first_paint_.reset();
     first_paint_done_ = true;
-    if (follow_addresses()) show_address_line();
+    if (follow_addresses()) show_new_lines();
     show_frames();
     follow_shutdown_guard();
     keeper_.start();
@@ -92,7 +93,7 @@ void Marquell::tear_down_views() {
 
 Monitor Marquell::plaque_monitor() const {
   const Monitors monitors = ui::read_monitors();
-  const Extent plaque = plaque_size(root_.dpi(), address_row_);
+  const Extent plaque = plaque_size(root_.dpi(), int{address_row_} + int{!machine_state_line_.empty()});
   return monitors[marquell::plaque_monitor(monitors, config().custom_position, {plaque.width, plaque.height},
                                            root_.dpi())];
 }
@@ -116,13 +117,14 @@ void Marquell::reloaded(bool record_changed) {
     const ui::RedrawHold hold(root_.hwnd());
     report_warning_end(keeper_.file_changed() ? WarningEnd::file_changed : WarningEnd::policy_changed);
     follow_addresses();
+    follow_machine_state();
     countdown_.stop();
     tear_down_views();  // before always-on-top: a window cannot go on top while it owns one that is not
     apply_record_to_desktop();
     build_main_view();
     position_window();
-  } else if (follow_addresses()) {
-    show_address_line();
+  } else if (const bool addresses = follow_addresses(); follow_machine_state() || addresses) {
+    show_new_lines();
   }
   if (keeper_.file_read() && !script_launcher_checked_) {
     script_launcher_checked_ = true;
@@ -164,11 +166,24 @@ void Marquell::addresses_changed() {
   network_watch_.reset();
   network_->watch_again();
   watch_network();
-  if (read_addresses()) show_address_line();
+  if (read_addresses()) show_new_lines();
 }
 
-void Marquell::show_address_line() {
-  if (main_view_ && main_view_->content().address_row == address_row_) {
+bool Marquell::follow_machine_state() {
+  const bool line_shown = policy_number(policies(), Policy::show_machine_state, 0) == 1;
+  const PendingRestart pending = line_shown || warning_view_ ? read_pending_restart(platform_) : PendingRestart{};
+  std::wstring line;
+  if (line_shown) line = to_wide(marquell::machine_state_line(language_, platform_.milliseconds_since_start(), pending));
+  // Without the line, only the warning's note tells what waits.
+  const bool changed = line != machine_state_line_ || (warning_view_ && pending != pending_restart_);
+  machine_state_line_ = std::move(line);
+  pending_restart_ = pending;
+  return changed;
+}
+
+void Marquell::show_new_lines() {
+  if (main_view_ && main_view_->content().address_row == address_row_ &&
+      main_view_->content().machine_state == machine_state_line_) {
     main_view_->set_addresses(address_line_);  // in its row, which stands already
     root_.notify_accessible(EVENT_OBJECT_DESCRIPTIONCHANGE);
   } else if (main_view_) {
@@ -349,7 +364,7 @@ void Marquell::build_main_view() {
   accent_ = resolve_accent(config(), platform_);
   MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
                           address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0,
-                          address_row_};
+                          address_row_, machine_state_line_};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
@@ -374,10 +389,11 @@ void Marquell::build_warning_view(PowerAction action) {
   tear_down_views();
   countdown_.stop();
   const std::int64_t seconds = countdown_start(config());
+  pending_restart_ = read_pending_restart(platform_);
   const SessionFacts facts = show_warning_view(action, seconds);
   position_window();
-  audit_.warning_opened(
-      {action, seconds, demands_.typed_name, facts.other_users, facts.remote_client, demands_.within_hours});
+  audit_.warning_opened({action, seconds, demands_.typed_name, facts.other_users, facts.remote_client,
+                         demands_.within_hours, platform_.milliseconds_since_start() / 1000, pending_restart_});
   if (demands_.typed_name || demands_.reason) {
     show_count(seconds);  // it counts once the name, or the reason, is typed
   } else {
@@ -466,6 +482,9 @@ std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) con
     notes.push_back(to_wide(others_closed_line(language_)));
   }
   if (facts.remote_client) notes.push_back(to_wide(remote_session_line(language_, *facts.remote_client)));
+  if (const std::string restart = restart_pending_note(language_, pending_restart_); !restart.empty()) {
+    notes.push_back(to_wide(restart));
+  }
   if (!address_line_.empty()) notes.push_back(address_line_);
   return notes;
 }

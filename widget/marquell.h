@@ -9,6 +9,7 @@
 #include "audit/events.h"
 #include "config/policy.h"
 #include "config/record_keeper.h"
+#include "desktop/machine_state.h"
 #include "platform/scheduler.h"
 #include "power/countdown.h"
 #include "power/warning_lines.h"
@@ -51,6 +52,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
   const std::wstring& address_line() const { return address_line_; }
+  const std::wstring& machine_state_line() const { return machine_state_line_; }
   SettingsWindow* settings_window() const;
   // The environment frame's windows, one a monitor; none without the policy.
   const std::vector<std::unique_ptr<FrameWindow>>& frames() const { return frames_; }
@@ -83,8 +85,11 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void watch_network();
   void stop_watching_network();
   void addresses_changed();
-  // The new line on the plaque, or among the warning's notes.
-  void show_address_line();
+  // Reads how long the machine is up and what waits for a restart, while the policy shows the line
+  // or the warning its note: whether the line or the note changed.
+  bool follow_machine_state();
+  // The new lines on the plaque, or among the warning's notes.
+  void show_new_lines();
 
   View* current_view() const;
   // The view shown again for the display or the colours, as it stood.
@@ -148,6 +153,10 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   std::wstring address_line_;
   // Whether the plaque has the address line's row: with ShowAddresses, also while the line is read.
   bool address_row_ = false;
+  // "Up 5 hours · restart pending: Windows Update"; empty without the policy.
+  std::wstring machine_state_line_;
+  // As last read: when the warning opened, and at each reload while the line or the warning shows.
+  PendingRestart pending_restart_;
   ShutdownGuard shutdown_guard_;
   Countdown countdown_;
   // What the warning that shows asks, and the reason typed for it.

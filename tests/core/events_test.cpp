@@ -52,14 +52,21 @@ TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
     Event expected;
   };
   const Case cases[] = {
-      {[&] { log.warning_opened({PowerAction::shutdown, 30, false, {}, std::nullopt}); },
-       {EventId::warning_opened, EventType::information, with({"shutdown", "30", "no", "0", "", "local", "", "not set"})}},
-      {[&] { log.warning_opened({PowerAction::restart, 45, true, {"bob", "carol"}, "LAPTOP-7", false}); },
+      {[&] { log.warning_opened({PowerAction::shutdown, 30, false, {}, std::nullopt, std::nullopt, 0, {}}); },
        {EventId::warning_opened, EventType::information,
-        with({"restart", "45", "yes", "2", "bob, carol", "remote", "LAPTOP-7", "outside"})}},
-      {[&] { log.warning_opened({PowerAction::shutdown, 5, false, {"bob"}, "", true}); },
+        with({"shutdown", "30", "no", "0", "", "local", "", "not set", "0", "none"})}},
+      {[&] {
+         log.warning_opened({PowerAction::restart, 45, true, {"bob", "carol"}, "LAPTOP-7", false, 3542400,
+                             {RestartSource::windows_update, RestartSource::computer_rename}});
+       },
        {EventId::warning_opened, EventType::information,
-        with({"shutdown", "5", "no", "1", "bob", "remote", "", "inside"})}},
+        with({"restart", "45", "yes", "2", "bob, carol", "remote", "LAPTOP-7", "outside", "3542400",
+              "windows_update, computer_rename"})}},
+      {[&] {
+         log.warning_opened({PowerAction::shutdown, 5, false, {"bob"}, "", true, 59, {RestartSource::file_operations}});
+       },
+       {EventId::warning_opened, EventType::information,
+        with({"shutdown", "5", "no", "1", "bob", "remote", "", "inside", "59", "file_operations"})}},
       {[&] { log.warning_ended(PowerAction::shutdown, WarningEnd::abort_button, 12); },
        {EventId::warning_ended, EventType::information, with({"shutdown", "ABORT", "12"})}},
       {[&] { log.warning_ended(PowerAction::restart, WarningEnd::escape_key, 1); },

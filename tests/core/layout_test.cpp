@@ -176,7 +176,7 @@ TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
     const PlaqueLayout without = lay_out(false), with = lay_out(true);
     EXPECT_EQ(without.addresses, Box{});
     EXPECT_EQ(with.size, (Extent{px(292), px(154 + 16)}));
-    EXPECT_EQ(with.size, plaque_size(dpi, true));
+    EXPECT_EQ(with.size, plaque_size(dpi, 1));
     EXPECT_EQ(with.name, without.name);
     EXPECT_EQ(with.role, without.role);
     EXPECT_EQ(with.addresses, (Box{px(14), without.role.bottom, px(278), without.role.bottom + px(16)}));
@@ -187,6 +187,34 @@ TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
       EXPECT_EQ(moved, (Box{before.left, before.top + down, before.right, before.bottom + down}));
       EXPECT_TRUE(inside(moved, with.size));
     }
+  }
+}
+
+TEST(PlaqueLayout, TheMachineStateLineGoesUnderTheAddressesOrTheRole) {
+  for (const int dpi : DPIS) {
+    SCOPED_TRACE(dpi);
+    const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+    const auto lay_out = [&](bool address_line, bool state_line, bool power_buttons = true) {
+      return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)}, {px(80), px(21)},
+                           {px(62), px(19)}, address_line, power_buttons, state_line);
+    };
+    const PlaqueLayout plain = lay_out(false, false), state = lay_out(false, true), both = lay_out(true, true);
+    EXPECT_EQ(plain.machine_state, Box{});
+    EXPECT_EQ(state.machine_state, (Box{px(14), plain.role.bottom, px(278), plain.role.bottom + px(16)}));
+    EXPECT_EQ(state.size, plaque_size(dpi, 1));
+    EXPECT_EQ(both.machine_state, (Box{px(14), both.addresses.bottom, px(278), both.addresses.bottom + px(16)}));
+    EXPECT_EQ(both.size, plaque_size(dpi, 2));
+    EXPECT_EQ(both.size, (Extent{px(292), px(154 + 32)}));
+    EXPECT_EQ(both.settings.top, plain.settings.top + state.machine_state.height() + both.addresses.height());
+    for (const Box& box : {both.shutdown, both.restart, both.startup_toggle, both.settings}) {
+      EXPECT_TRUE(inside(box, both.size));
+      EXPECT_GE(box.top, both.machine_state.bottom);
+    }
+    // Without power buttons the plaque closes up under the line as well.
+    const PlaqueLayout closed = lay_out(true, true, false);
+    EXPECT_EQ(closed.machine_state, both.machine_state);
+    EXPECT_GE(closed.startup_toggle.top, closed.machine_state.bottom);
+    EXPECT_TRUE(inside(closed.settings, closed.size));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "config/config_store.h"
 #include "config/json.h"
 #include "config/policy.h"
+#include "desktop/machine_state.h"
 #include "desktop/startup_launcher.h"
 #include "support/test_platform.h"
 
@@ -203,7 +204,8 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
             "  HKLM RestartHours: REG_SZ \"06:00-06:00\", not accepted" + nl +
             "  HKCU RestartHours: REG_SZ \"Sat-Sun 00:00-24:00\", in effect" + nl +
             "Start at logon: on" + nl +
-            "Widget: runs in this session, process 4321" + nl);
+            "Widget: runs in this session, process 4321" + nl +
+            "Machine: Up 3 hours, restart pending: none" + nl);
   EXPECT_EQ(profile(), before);
 }
 
@@ -240,14 +242,31 @@ TEST_F(StatusTest, TheTextShowsEveryControlAndDirectionMarkEscapedAsTheJsonDoes)
   EXPECT_EQ(at(at(json_status(), "settings_file"), "path"), JsonValue(file()));
 }
 
+TEST_F(StatusTest, TheMachinesUptimeAndWhatWaitsForARestartAreTold) {
+  platform.since_start = 41ull * 24 * 3600 * 1000 + 999;
+  EXPECT_EQ(at(json_status(), "machine"),
+            JsonValue(JsonObject{{"uptime_seconds", 41 * 24 * 3600}, {"restart_pending", JsonArray{}}}));
+  platform.registry[{RegistryHive::local_machine, std::string(WINDOWS_UPDATE_REBOOT_KEY), "{1}"}] = std::uint32_t{1};
+  platform.registry_strings[{RegistryHive::local_machine, std::string(SESSION_MANAGER_KEY),
+                             "PendingFileRenameOperations"}] = std::string("\\??\\C:\\x.dll\0\0", 14);
+  EXPECT_EQ(at(json_status(), "machine"),
+            JsonValue(JsonObject{{"uptime_seconds", 41 * 24 * 3600},
+                                 {"restart_pending", JsonArray{"windows_update", "file_operations"}}}));
+  const std::string text = text_status();
+  EXPECT_TRUE(text.ends_with("Machine: Up 41 days, restart pending: windows_update, file_operations" +
+                             std::string(TEXT_LINE_ENDING)))
+      << text;
+}
+
 TEST_F(StatusTest, TheKeysNamedForAPolicyAreTheOnesItsValueChanges) {
   // A value for each policy unlike the defaults: the keys apply_policies changes with it alone are
   // those the status gives the policy as their source.
   const std::pair<std::string_view, RegistryValue> values[] = {
       {"Role", std::string("Build server")}, {"Purpose", std::string("Nightly")}, {"Accent", std::string("red")},
       {"CountdownSeconds", std::uint32_t{60}}, {"AlwaysOnTop", std::uint32_t{1}}, {"RequireTypedName", std::uint32_t{1}},
-      {"RequireReason", std::uint32_t{1}}, {"RestartHours", std::string("22:00-06:00")}, {"Frame", std::uint32_t{4}}, {"ShowAddresses", std::uint32_t{1}}, {"GuardWindowsShutdown", std::uint32_t{1}},
-      {"ShowPowerButtons", std::uint32_t{0}}};
+      {"RequireReason", std::uint32_t{1}}, {"RestartHours", std::string("22:00-06:00")}, {"Frame", std::uint32_t{4}},
+      {"ShowAddresses", std::uint32_t{1}}, {"GuardWindowsShutdown", std::uint32_t{1}}, {"ShowPowerButtons", std::uint32_t{0}},
+      {"ShowMachineState", std::uint32_t{1}}};
   ASSERT_EQ(std::size(values), std::size(POLICIES));
   const JsonValue defaults = config_to_json(normalize_config(JsonValue(JsonObject{}), "WS-01"));
   for (const auto& [name, value] : values) {

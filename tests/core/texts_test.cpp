@@ -56,7 +56,8 @@ TEST(Texts, PlaceholdersAreFilledInOnceAndOnlyFromTheText) {
 }
 
 TEST(Texts, EnglishHasEveryTextAndTwoFormsWhereACountChoosesOne) {
-  const std::set<TextId> counted = {TextId::countdown, TextId::other_users};
+  const std::set<TextId> counted = {TextId::countdown, TextId::other_users, TextId::uptime_minutes,
+                                    TextId::uptime_hours, TextId::uptime_days};
   for (std::size_t i = 0; i < TEXT_COUNT; ++i) {
     const std::string_view text = ENGLISH.texts[i];
     EXPECT_FALSE(text.empty()) << i;

@@ -351,8 +351,8 @@ class Session:
             shutil.copyfile(STUB, shutdown)
         elif os.path.exists(shutdown):
             os.remove(shutdown)
-        # One import sets the DPI and the fonts "Segoe UI" is drawn with, and clears any policy and
-        # logon launcher an interrupted earlier run left in the prefix. Without a window manager, Wine
+        # One import sets the DPI and the fonts "Segoe UI" is drawn with, and clears any policy, logon
+        # launcher and Windows Update restart record an earlier run left in the prefix. Without a window manager, Wine
         # waits two seconds for one at every close of a framed window; unmanaged windows close at once
         # and get their frame from Wine.
         for script in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData", "Roaming", "Microsoft",
@@ -363,6 +363,8 @@ class Session:
             file.write("Windows Registry Editor Version 5.00\n\n"
                        "[-HKEY_LOCAL_MACHINE\\Software\\Policies\\Tavrolen]\n\n"
                        "[-HKEY_CURRENT_USER\\Software\\Policies\\Tavrolen]\n\n"
+                       "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update"
+                       "\\RebootRequired]\n\n"
                        "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n"
                        '"Managed"="N"\n\n'
                        f'[{RUN_KEY}]\n"{RUN_VALUE}"=-\n\n'

@@ -99,11 +99,15 @@ class Events(unittest.TestCase):
             events = self.wait_for_events(session, 4)
             self.check_origin(events)
             own = [(kind, event_id, strings[3:]) for kind, event_id, strings in events]
-            self.assertEqual(own[0], (INFORMATION, 1000, ["shutdown", "30", "no", "0", "", "local", "", "not set"]))
+            # Then: no maintenance hours, the seconds the machine has been up, nothing waits for a restart.
+            for opened, action in ((own[0], "shutdown"), (own[2], "restart")):
+                self.assertEqual(opened[:2], (INFORMATION, 1000))
+                self.assertEqual(opened[2][:8], [action, "30", "no", "0", "", "local", "", "not set"])
+                self.assertRegex(opened[2][8], r"^\d+$")
+                self.assertEqual(opened[2][9:], ["none"])
             self.assertEqual(own[1][:2], (INFORMATION, 1001))
             self.assertEqual(own[1][2][:2], ["shutdown", "ABORT"])
             self.assertIn(int(own[1][2][2]), range(25, 30))
-            self.assertEqual(own[2], (INFORMATION, 1000, ["restart", "30", "no", "0", "", "local", "", "not set"]))
             self.assertEqual(own[3][:2], (INFORMATION, 1002))
             self.assertEqual(own[3][2][0:2], ["restart", "CONFIRM"])
             self.assertIn(int(own[3][2][2]), range(27, 31))
@@ -172,6 +176,16 @@ class Status(unittest.TestCase):
             self.assertIn(f"Settings file: {CONFIG}\r\n  read, in canonical form\r\n", out)
             self.assertIn('  role: "Build box" (from the file)\r\n', out)
             self.assertIn(f"Widget: runs in this session, process {status['widget']['process_id']}\r\n", out)
+            # How long the machine is up (Wine's count, the host's own) and what waits for a restart.
+            self.assertEqual(status["machine"]["restart_pending"], [])
+            self.assertGreater(status["machine"]["uptime_seconds"], 0)
+            self.assertRegex(out, r"\r\nMachine: Up \d+ (minute|hour|day)s?, restart pending: none\r\n$")
+            session.wine("reg", "add", r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\WindowsUpdate\Auto Update"
+                         r"\RebootRequired", "/f", check=True)
+            code, out = session.run_exe("--status", "--json")
+            self.assertEqual(json.loads(out)["machine"]["restart_pending"], ["windows_update"])
+            code, out = session.run_exe("--status")
+            self.assertRegex(out, r", restart pending: windows_update\r\n$")
 
             holder = session.hold_config()
             try:

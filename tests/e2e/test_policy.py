@@ -3,6 +3,7 @@ widget's prefix while it runs."""
 
 import json
 import os
+import re
 import shlex
 import time
 import unittest
@@ -145,6 +146,49 @@ class NewPolicyValues(unittest.TestCase):
             description = session.wine(PROBE, timeout=60).stdout.splitlines()
             self.assertEqual(description[-2:], ["Action: Shutdown", expected])
             session.screenshot("warning-addresses")
+            session.key("Escape")
+
+    def test_show_machine_state_says_how_long_the_machine_is_up_and_what_waits_for_a_restart(self):
+        reboot_required = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\WindowsUpdate\Auto Update\RebootRequired"
+        uptime = r"^Up \d+ (minute|minutes|hour|hours|day|days)"
+        note = "A restart is pending: Windows Update"
+
+        with Session() as session:
+            probe = lambda: session.wine(PROBE, timeout=60).stdout.splitlines()
+            # Without the policy the plaque is as always, and the warning names a restart that comes
+            # to wait while it counts, within the reload.
+            self.assertEqual(session.geometry(), (1608, 1080 - 154 - 60, 292, 154))
+            self.assertEqual(probe(), ["WS-01", "Computer"])
+            session.click(session.find_on_widget(SHUTDOWN))
+            self.assertTrue(wait_until(lambda: session.geometry()[2:] != (292, 154), 10, 0.2), "no warning")
+            self.assertEqual(probe()[-1], "Action: Shutdown")
+            session.wine("reg", "add", reboot_required, "/f", check=True)
+            self.assertTrue(wait_until(lambda: probe()[-1] == note, RELOAD + 10, 1), "no note")
+            session.screenshot("warning-restart-pending")
+            session.key("Escape")
+            self.assertTrue(wait_until(lambda: session.geometry()[2:] == (292, 154), 10, 0.2), "no plaque")
+            self.assertEqual(probe(), ["WS-01", "Computer"])
+
+            # With it, the line under the role within the reload: the uptime, then what waits.
+            session.wine("reg", "add", r"HKLM\Software\Policies\Tavrolen\Marquell", "/v", "ShowMachineState",
+                         "/t", "REG_DWORD", "/d", "1", "/f", check=True)
+            self.assertTrue(wait_until(lambda: session.geometry()[2:] == (292, 170), RELOAD, 0.2), "no line")
+            lines = probe()
+            self.assertEqual(lines[:2], ["WS-01", "Computer"])
+            self.assertRegex(lines[2], uptime + " \u00b7 restart pending: Windows Update$")
+            x, y, w, h = session.geometry()
+            shot = session.screenshot("plaque-machine-state")
+            light = [(px, py) for px in range(x + 14, x + 250) for py in range(y + 44, y + 72)
+                     if min(bytes.fromhex(shot.pixel(px, py)[1:])) > 0x90]
+            self.assertGreater(len(light), 40, "no machine-state line")
+
+            # The restart done elsewhere: the line keeps the uptime alone, within the reload.
+            session.wine("reg", "delete", reboot_required, "/f", check=True)
+            self.assertTrue(wait_until(lambda: re.match(uptime + "$", probe()[2]), RELOAD + 10, 1),
+                            "restart pending stays")
+            session.click(session.find_on_widget(SHUTDOWN))
+            self.assertTrue(wait_until(lambda: session.geometry()[2:] not in ((292, 170), (292, 154)), 10, 0.2))
+            self.assertEqual(probe()[-1], "Action: Shutdown")
             session.key("Escape")
 
     def test_the_frame_is_scaled_with_its_monitor(self):

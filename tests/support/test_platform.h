@@ -71,6 +71,10 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::string> startup;
   // What RegGetValueW finds, by hive, key and value name; writes go here too.
   std::map<std::tuple<RegistryHive, std::string, std::string>, RegistryValue> registry;
+  // The REG_MULTI_SZ values, by hive, key and value name, each string followed by its null.
+  std::map<std::tuple<RegistryHive, std::string, std::string>, std::string> registry_strings;
+  // How long the system has been up.
+  std::uint64_t since_start = 3 * 3600 * 1000;
   // A registry that refuses every write and delete, as one denied by policy or permissions.
   bool refuse_registry_writes = false;
   std::vector<std::string> other_users;
@@ -100,10 +104,16 @@ class TestPlatform : public SystemPlatform {
   std::optional<std::uint32_t> read_accent_color_value() const override { return accent_value; }
   std::optional<RegistryValue> read_registry_value(RegistryHive hive, std::string_view key, std::string_view name,
                                                    RegistryType type) const override {
+    if (type == RegistryType::strings) {
+      const auto strings = registry_strings.find({hive, std::string(key), std::string(name)});
+      if (strings == registry_strings.end()) return std::nullopt;
+      return strings->second;
+    }
     const auto found = registry.find({hive, std::string(key), std::string(name)});
     if (found == registry.end() || type_of(found->second) != type) return std::nullopt;
     return found->second;
   }
+  std::uint64_t milliseconds_since_start() const override { return since_start; }
   bool registry_key_exists(RegistryHive hive, std::string_view key) const override {
     if (key == POLICY_KEY) ++policy_keys->looks;
     const auto holds = [&](const auto& entry) {
@@ -124,6 +134,7 @@ class TestPlatform : public SystemPlatform {
         return "REG_SZ";
       case RegistryType::dword:
         return "REG_DWORD";
+      case RegistryType::strings:  // kept in registry_strings instead
       case RegistryType::binary:
         break;
     }

@@ -24,10 +24,11 @@ Strings with(Strings own) {
   return strings;
 }
 
-// The warning for `action` opened, with the rest of its strings; without maintenance hours.
+// The warning for `action` opened, with the rest of its strings; without maintenance hours, on a
+// machine up for the test platform's three hours with no restart pending.
 Event opened(PowerAction action, Strings rest) {
   rest.insert(rest.begin(), action == PowerAction::shutdown ? "shutdown" : "restart");
-  rest.push_back("not set");
+  rest.insert(rest.end(), {"not set", "10800", "none"});
   return {EventId::warning_opened, EventType::information, with(rest)};
 }
 
