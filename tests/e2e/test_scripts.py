@@ -90,19 +90,23 @@ def same_shape(a, b):
 class Scripts(unittest.TestCase):
     def role_on_plaque(self, session, role, name):
         """Shows `role` on the plaque and returns its glyphs."""
-        session.edit_config(role=role)
         x, y, w, h = session.geometry()
         band = (x + 14, y + 12, x + 278, y + 72)
-        previous = getattr(self, "previous", None)
+        # What shows before the edit: the first role's change is told from it too.
+        previous = getattr(self, "previous", None) or ink(session.screenshot(name), band, FACE, ACCENT)
+        session.edit_config(role=role)
+        last = [None]
 
-        def shown():
+        def shown_and_settled():
+            # Another picture than before, and the same in two screenshots in a row: the paint after
+            # the reload is complete, however slow the machine.
             pixels = ink(session.screenshot(name), band, FACE, ACCENT)
-            return pixels if pixels and pixels != previous else None
+            settled = pixels and pixels != previous and pixels == last[0]
+            last[0] = pixels
+            return pixels if settled else None
 
-        pixels = wait_until(shown, 12, 0.3)
+        pixels = wait_until(shown_and_settled, 15, 0.3)
         self.assertTrue(pixels, f"the role {role!r} did not show")
-        time.sleep(0.3)  # the paint after the reload, complete
-        pixels = ink(session.screenshot(name), band, FACE, ACCENT)
         self.previous = pixels
         return glyphs(pixels)
 

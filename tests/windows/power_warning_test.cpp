@@ -656,7 +656,7 @@ TEST_F(ReasonTest, OutsideTheMaintenanceHoursTheWarningAsksForTheNameAndSaysSo) 
     EXPECT_EQ(view.notes(), c.within ? std::vector<std::wstring>{} : std::vector<std::wstring>{note});
     const Event* opened = last_event(EventId::warning_opened);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->strings.back(), c.within ? "inside" : "outside");
+    EXPECT_EQ(opened->strings[10], c.within ? "inside" : "outside");
     EXPECT_EQ(opened->strings[5], c.within ? "no" : "yes");  // the typed-name guard
     // Decided when it opened: the clock passing the edge changes nothing.
     clock.advance(1min);
@@ -676,7 +676,7 @@ TEST_F(ReasonTest, WithoutHoursThatParseTheWarningIsAsWithoutThePolicy) {
     EXPECT_FALSE(marquell.warning_view()->typed_name_entry());
     EXPECT_FALSE(marquell.warning_view()->reason_entry());
     EXPECT_EQ(marquell.warning_view()->notes(), std::vector<std::wstring>{});
-    EXPECT_EQ(last_event(EventId::warning_opened)->strings.back(), "not set");
+    EXPECT_EQ(last_event(EventId::warning_opened)->strings[10], "not set");
     clock.advance(2s);
     ASSERT_EQ(platform.started.size(), 1u);
     EXPECT_EQ(platform.started[0].arguments, "/s /t 0");
