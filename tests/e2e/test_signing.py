@@ -254,6 +254,14 @@ class Signing(unittest.TestCase):
             self.assertEqual(read(path), signed, path)
             self.assert_verifies(path)
 
+    def test_the_packages_settings_dll_is_signed(self):
+        # Windows Installer runs it, and application control checks a DLL as it checks an exe.
+        dll = os.path.join(self.folder("settings-dll"), "marquell_settings_steps.dll")
+        with open(dll, "wb") as file:
+            subprocess.run(["msiinfo", "extract", os.path.join(self.release, "marquell.msi"),
+                            "Binary.MarquellSettingsSteps"], check=True, stdout=file)
+        self.assert_verifies(dll)
+
     def test_without_its_signature_the_exe_is_the_built_one(self):
         # What the README tells anyone to do with a release and a rebuild of its commit.
         stripped = os.path.join(self.folder("stripped"), "marquell.exe")
@@ -316,14 +324,15 @@ class Signing(unittest.TestCase):
         self.assert_stops([server], PASSWORD, r"CN = Marquell Test Server.*is not for code signing")
 
     def test_a_failure_after_the_exe_was_signed_leaves_no_half_signed_release(self):
-        # The time-stamp server answers for the exe, then fails: the package's signature cannot be made.
-        self.server.answers, self.server.requests = 1, 0
+        # The time-stamp server answers for the exe and the package's DLL, then fails: the package's
+        # signature cannot be made.
+        self.server.answers, self.server.requests = 2, 0
         try:
             done = self.assert_stops([self.authority.pkcs12("signer", PASSWORD), "--timestamp", self.server.url],
                                      PASSWORD, r"could not sign .*unsigned\.msi")
         finally:
             self.server.answers = None
-        self.assertEqual(self.server.requests, 2, done.stderr)
+        self.assertEqual(self.server.requests, 3, done.stderr)
 
     def test_what_it_cannot_do_is_a_usage_error(self):
         for args in (["--sign"], ["--timestamp", self.server.url], ["--out", self.scratch], ["--sign", ""], ["--bogus"]):
