@@ -83,6 +83,13 @@ def dll_exports(path):
     return machine, names
 
 
+def binary_names():
+    """The names of the Binary table's rows: each is a stream "Binary.<name>" (exporting the table
+    would write the streams out as files into the working folder)."""
+    streams = subprocess.run(["msiinfo", "streams", MSI], check=True, capture_output=True, text=True).stdout
+    return {name[len("Binary."):] for name in streams.split() if name.startswith("Binary.")}
+
+
 def removal_placement_problems(sequence, actions):
     """Where "RemoveExistingProducts Action" and ICE63 allow the removal of the older product: between
     InstallValidate and InstallInitialize; after InstallInitialize with nothing before it that writes
@@ -249,8 +256,7 @@ class PackageTables(unittest.TestCase):
     def test_the_settings_steps_follow_the_rules_of_immediate_deferred_and_rollback_steps(self):
         # "Custom Action Type 1": a DLL's function from the Binary table; a 64-bit package's DLL is a
         # 64-bit one ("64-Bit Custom Actions"), and exports the function each row names.
-        binaries = {row["Name"] for row in table("Binary")}
-        self.assertIn(SETTINGS_BINARY, binaries)
+        self.assertIn(SETTINGS_BINARY, binary_names())
         with tempfile.TemporaryDirectory() as folder:
             dll = os.path.join(folder, "steps.dll")
             with open(dll, "wb") as file:
@@ -311,10 +317,7 @@ class PackageTables(unittest.TestCase):
         # "CustomAction Table": an exe run from an installed file names its File row (18), one run
         # from the Binary table its Binary row (2), a DLL's function from the Binary table its row (1).
         files = {row["File"] for row in table("File")}
-        # Each row of the Binary table is a stream "Binary.<name>" (exporting the table would write
-        # the streams out as files).
-        streams = subprocess.run(["msiinfo", "streams", MSI], check=True, capture_output=True, text=True).stdout
-        binaries = {name[len("Binary."):] for name in streams.split() if name.startswith("Binary.")}
+        binaries = binary_names()
         for name, row in self.actions.items():
             sources = {18: files, 2: binaries, 1: binaries}[int(row["Type"]) & 0x3F]
             self.assertIn(row["Source"], sources, name)
