@@ -33,7 +33,9 @@ std::uint32_t policy_number(const PolicyValues& policies, Policy policy, std::ui
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
                    const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), audit_(platform, events),
-      keeper_(platform, scheduler, *this, audit_), shutdown_guard_(platform, root.hwnd()),
+      keeper_(platform, scheduler, *this, audit_),
+      // The entry asked to be asked first, before the window, where the policy said so.
+      shutdown_guard_(platform, root.hwnd(), policy_number(keeper_.policies(), Policy::guard_windows_shutdown, 0) == 1),
       countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
                  [this](PowerAction action) { run_power_command(action); }) {
   contrast_ = read_contrast(platform_);

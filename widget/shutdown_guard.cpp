@@ -2,7 +2,8 @@
 
 namespace marquell {
 
-ShutdownGuard::ShutdownGuard(Platform& platform, WindowHandle window) : platform_(platform), window_(window) {}
+ShutdownGuard::ShutdownGuard(Platform& platform, WindowHandle window, bool asked_first)
+    : platform_(platform), window_(window), asked_first_(asked_first) {}
 
 ShutdownGuard::~ShutdownGuard() {
   if (given_) platform_.set_shutdown_block_reason(window_, std::nullopt);

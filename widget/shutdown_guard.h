@@ -16,7 +16,8 @@ namespace marquell {
 class ShutdownGuard {
  public:
   // `window`: the widget's top-level window, made on this thread, which Windows asks.
-  ShutdownGuard(Platform& platform, WindowHandle window);
+  // `asked_first`: whether the process asked already, before its window, to be asked first.
+  ShutdownGuard(Platform& platform, WindowHandle window, bool asked_first);
   ~ShutdownGuard();
   ShutdownGuard(const ShutdownGuard&) = delete;
   ShutdownGuard& operator=(const ShutdownGuard&) = delete;

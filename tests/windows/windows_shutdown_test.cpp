@@ -77,9 +77,10 @@ TEST_F(WindowsShutdownTest, WithThePolicyOnlyAShutdownOrRestartIsRefusedWithARea
     SCOPED_TRACE(hive == Hive::local_machine ? "machine" : "user");
     platform.set_policy(hive, "GuardWindowsShutdown", 1u);
     start();
-    // Windows holds the reason before it asks anything, and asks the widget first.
+    // Windows holds the reason before it asks anything; the entry asked, before the window, that it
+    // asks the widget first, and the guard does not ask again.
     EXPECT_EQ(platform.block_reason(), "This is WS-01 (Computer)");
-    EXPECT_EQ(platform.asked_first, std::vector<bool>{true});
+    EXPECT_TRUE(platform.asked_first.empty());
     for (const Query& q : QUERIES) {
       SCOPED_TRACE(q.what);
       EXPECT_EQ(ask(q.flags), !q.refused_under_guard);
@@ -122,7 +123,7 @@ TEST_F(WindowsShutdownTest, TheReasonFollowsTheRecordAndThePolicy) {
   SendMessageW(root.hwnd(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Policy"));
   pump_messages();
   EXPECT_EQ(platform.block_reason(), std::nullopt);
-  EXPECT_EQ(platform.asked_first, (std::vector<bool>{true, false}));
+  EXPECT_EQ(platform.asked_first, (std::vector<bool>{false}));  // back to the default level, from the entry's
   EXPECT_TRUE(ask(0));
   EXPECT_FALSE(blinking());
 }

@@ -50,10 +50,12 @@ wine_session_template_prefix() {
   wine_env
   WINE_SESSION_PREFIXES+=("$prefix")
   [ -f "$prefix/system.reg" ] && return 0
-  rm -rf "$prefix"
-  mkdir -p "$prefix"
-  WINEPREFIX="$prefix" wineboot --init >/dev/null 2>&1
-  WINEPREFIX="$prefix" wineserver -w
+  # Made beside its place and moved there whole, so that an interrupted run leaves none half made.
+  rm -rf "$prefix" "$prefix.new"
+  mkdir -p "$prefix.new"
+  WINEPREFIX="$prefix.new" wineboot --init >/dev/null 2>&1
+  WINEPREFIX="$prefix.new" wineserver -w
+  mv "$prefix.new" "$prefix"
 }
 
 # How many test programs run at once: one a core, and no more than one for each 1.5 GB of memory
