@@ -69,6 +69,15 @@ std::string_view first_code_points(std::string_view text, std::size_t count) {
   return text.substr(0, pos);
 }
 
+std::string_view first_utf16_units(std::string_view text, std::size_t units) {
+  std::size_t pos = 0, taken = 0;
+  for (std::size_t next = 0; next < text.size(); pos = next) {
+    taken += next_code_point(text, next) > 0xFFFF ? 2 : 1;
+    if (taken > units) break;
+  }
+  return text.substr(0, pos);
+}
+
 std::size_t utf16_length(std::string_view text) {
   std::size_t length = 0;
   for (std::size_t pos = 0; pos < text.size();) length += next_code_point(text, pos) > 0xFFFF ? 2 : 1;

@@ -18,6 +18,8 @@ void append_utf8(std::string& out, char32_t code_point);
 bool is_valid_utf8(std::string_view text);
 // The text up to its `count`th code point, counted as next_code_point reads them.
 std::string_view first_code_points(std::string_view text, std::size_t count);
+// The longest start of the text, in whole code points, that takes at most `units` UTF-16 code units.
+std::string_view first_utf16_units(std::string_view text, std::size_t units);
 // The number of UTF-16 code units `text` becomes, its code points counted as next_code_point reads them.
 std::size_t utf16_length(std::string_view text);
 // UTF-16 code units, two bytes each in the given order, as UTF-8; none for an odd number of bytes

@@ -21,16 +21,7 @@ bool is_announced_count(std::int64_t count, std::int64_t start) {
 
 std::string shutdown_comment(std::string_view reason) {
   const std::string shown = text_for_display(reason);
-  const std::string_view text = trim_config_space(shown);
-  std::string comment;
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const char32_t c = next_code_point(text, at);
-    units += c > 0xFFFF ? 2 : 1;
-    if (units > MAX_SHUTDOWN_COMMENT_UNITS) break;
-    append_utf8(comment, c);
-  }
-  return comment;
+  return std::string(first_utf16_units(trim_config_space(shown), MAX_SHUTDOWN_COMMENT_UNITS));
 }
 
 std::string quoted_argument(std::string_view text) {

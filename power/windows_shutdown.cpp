@@ -21,14 +21,7 @@ std::string windows_shutdown_reason(const Language& language, const MachineConfi
       {{"name", config.display_name}, {"role", config.role}, {"purpose", config.purpose}, {"hours", hours}}));
   const bool cut = utf16_length(text) > MAX_BLOCK_REASON_UNITS;
   const std::size_t room = cut ? MAX_BLOCK_REASON_UNITS - 1 : MAX_BLOCK_REASON_UNITS;  // "…" takes one
-  std::string reason;
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const char32_t c = next_code_point(text, at);
-    units += c > 0xFFFF ? 2 : 1;
-    if (units > room) break;
-    append_utf8(reason, c);
-  }
+  std::string reason(first_utf16_units(text, room));
   if (!cut) return reason;
   while (!reason.empty() && reason.back() == ' ') reason.pop_back();
   reason += "\xE2\x80\xA6";

@@ -26,5 +26,21 @@ TEST(TextForDisplay, ControlCharactersAndDirectionMarksBecomeSpaces) {
   for (const auto& [text, shown] : cases) EXPECT_EQ(text_for_display(text), shown) << text;
 }
 
+TEST(Unicode, TheStartWithinSomeUtf16UnitsNeverSplitsACodePoint) {
+  const struct {
+    const char* text;
+    std::size_t units;
+    const char* start;
+  } cases[] = {
+      {"abc", 2, "ab"},
+      {"abc", 9, "abc"},
+      {"a\U0001F525b", 2, "a"},  // the emoji takes two units, which do not fit beside "a"
+      {"a\U0001F525b", 3, "a\U0001F525"},
+      {"\u00E9\u00E9", 1, "\u00E9"},  // two bytes in UTF-8, one unit
+      {"", 3, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(first_utf16_units(c.text, c.units), c.start) << c.text << " " << c.units;
+}
+
 }  // namespace
 }  // namespace marquell

@@ -165,6 +165,20 @@ def can_start_two_monitors():
     return os.geteuid() == 0 and shutil.which("Xorg") and shutil.which("xrandr")
 
 
+def start_x_server(command):
+    """(the server, its display name): the X server `command` on a free display number, which it
+    writes once it accepts clients (-displayfd)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([command[0], "-displayfd", str(write_end), *command[1:]], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as reader:
+        number = reader.readline().strip()
+    if not number:
+        raise RuntimeError(command[0] + " did not start")
+    return server, ":" + number
+
+
 def start_two_monitors(folder, placement):
     """(the server, its display name): Xorg with two 1920 x 1080 monitors, DUMMY1 placed against the
     primary DUMMY0 as xrandr's `placement` says; its configuration and log in `folder`."""
@@ -172,24 +186,17 @@ def start_two_monitors(folder, placement):
     with open(config, "w") as file:
         file.write(DUMMY_XORG_CONFIG)
     os.makedirs(os.path.join(folder, "conf.d"))
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xorg", "-displayfd", str(write_end), "-config", config, "-configdir", os.path.join(folder, "conf.d"),
-         "-logfile", os.path.join(folder, "Xorg.log"), "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as reader:
-        number = reader.readline().strip()
-    if not number:
-        raise RuntimeError("Xorg did not start")
-    env = dict(os.environ, DISPLAY=":" + number)
+    server, display = start_x_server(
+        ["Xorg", "-config", config, "-configdir", os.path.join(folder, "conf.d"), "-logfile",
+         os.path.join(folder, "Xorg.log"), "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"])
+    env = dict(os.environ, DISPLAY=display)
     for args in (["--addmode", "DUMMY1", "1920x1080"],
                  ["--output", "DUMMY0", "--primary", "--output", "DUMMY1", "--mode", "1920x1080", placement,
                   "DUMMY0"]):
         subprocess.run(["xrandr", *args], env=env, check=True, capture_output=True)
     # Until it is asked, the server keeps the second output disconnected and Wine sees one monitor.
     subprocess.run(["xrandr", "--query"], env=env, check=True, capture_output=True)
-    return server, env["DISPLAY"]
+    return server, display
 
 
 class Session:
@@ -266,17 +273,9 @@ class Session:
         if self.second_monitor:
             self._start_two_monitors()
             return
-        read_end, write_end = os.pipe()
         width, height, depth = self.screen.split("x")
-        self.display_server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
+        self.display_server, self.env["DISPLAY"] = start_x_server(
+            ["Xvfb", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"])
         self.screen_size = (int(width), int(height))
 
     def _make_prefix(self):
