@@ -261,8 +261,13 @@ def with_policies(targets, display, pairs, quiet, policies):
                 process, _, _, done = start(target, display)
                 complete[target.name].append(done)
                 if target is widget and pair == 0:
-                    time.sleep(1.0)  # the frame comes after the first picture
-                    surface = frame_surface_bytes(os.environ["DISPLAY"])
+                    # The frame comes after the first picture: until all its windows show.
+                    deadline, surface = time.monotonic() + 10, 0
+                    while time.monotonic() < deadline:
+                        last, surface = surface, frame_surface_bytes(os.environ["DISPLAY"])
+                        if surface and surface == last:
+                            break
+                        time.sleep(0.1)
                 stop(process, target, display)
         memory = {name: result[3] for name, result in idle(targets, display, quiet, 3.0).items()}
     finally:
