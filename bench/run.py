@@ -175,13 +175,38 @@ def wineserver_of(prefix):
 
 
 def private_bytes(pid):
-    with open(f"/proc/{pid}/smaps_rollup") as file:
-        fields = dict(line.split(":", 1) for line in file if ":" in line)
-    return sum(int(fields[key].split()[0]) * 1024 for key in ("Private_Clean", "Private_Dirty"))
+    """(every page only this process maps, the pages of those that Windows charges to the process).
+
+    Windows' private bytes are the process's own committed memory: its heaps and stacks and the
+    pages of a mapped file it has written. The pages of a file only read (a font file that Wine's
+    FreeType maps in each process, where Windows' font cache maps it once for the session) are
+    file-backed there, shared or not; the first figure counts them, the second does not."""
+    every, charged, anonymous = 0, 0, True
+    with open(f"/proc/{pid}/smaps") as file:
+        for line in file:
+            head = line.split(None, 5)
+            if re.fullmatch(r"[0-9a-f]+-[0-9a-f]+", head[0]):
+                anonymous = len(head) < 6 or head[5].startswith("[")
+            elif head[0] in ("Private_Clean:", "Private_Dirty:"):
+                amount = int(head[1]) * 1024
+                every += amount
+                if anonymous or head[0] == "Private_Dirty:":
+                    charged += amount
+    return every, charged
+
+
+def written_bytes(pid):
+    """What the process has had written to storage (not to pipes or the display)."""
+    try:
+        with open(f"/proc/{pid}/io") as file:
+            return int(dict(line.split(":", 1) for line in file)["write_bytes"])
+    except (FileNotFoundError, ProcessLookupError, PermissionError, KeyError):
+        return 0
 
 
 def idle(targets, display, quiet, settle):
-    """Per target: CPU seconds (process, wineserver), wake-ups and private bytes over `quiet` seconds."""
+    """Per target: CPU seconds (process, wineserver), wake-ups, private bytes and the bytes written to
+    storage by the process and its wineserver over `quiet` seconds."""
     processes = {}
     for target in targets:
         processes[target.name] = start(target, display)[0]
@@ -189,6 +214,7 @@ def idle(targets, display, quiet, settle):
     servers = {target.name: wineserver_of(target.prefix) for target in targets}
     cpu = {t.name: (cpu_nanoseconds(processes[t.name].pid), cpu_nanoseconds(servers[t.name] or 0)) for t in targets}
     switches = {t.name: context_switches(processes[t.name].pid) for t in targets}
+    written = {t.name: written_bytes(processes[t.name].pid) + written_bytes(servers[t.name] or 0) for t in targets}
     wakeups = {t.name: 0 for t in targets}
     # A wake-up is a sampling interval in which the process ran again after sleeping: the Wine
     # server calls within one timer tick count once.
@@ -205,7 +231,8 @@ def idle(targets, display, quiet, settle):
         pid = processes[target.name].pid
         own = (cpu_nanoseconds(pid) - cpu[target.name][0]) / 1e9
         server = (cpu_nanoseconds(servers[target.name] or 0) - cpu[target.name][1]) / 1e9
-        results[target.name] = (own, server, wakeups[target.name], private_bytes(pid))
+        wrote = written_bytes(pid) + written_bytes(servers[target.name] or 0) - written[target.name]
+        results[target.name] = (own, server, wakeups[target.name], private_bytes(pid), wrote)
     for target in targets:
         stop(processes[target.name], target, display)
     return results
@@ -269,11 +296,22 @@ def with_policies(targets, display, pairs, quiet, policies):
                             break
                         time.sleep(0.1)
                 stop(process, target, display)
-        memory = {name: result[3] for name, result in idle(targets, display, quiet, 3.0).items()}
+        at_idle = idle(targets, display, quiet, 3.0)
     finally:
         set_policies(widget, None)
         learn_settled_colours(widget, display)
-    return complete, memory, surface
+    return complete, at_idle, surface
+
+
+def idle_with_policies(targets, display, quiet, policies):
+    """idle with `policies` set for the widget."""
+    set_policies(targets[0], policies)
+    try:
+        learn_settled_colours(targets[0], display)
+        return idle(targets, display, quiet, 3.0)
+    finally:
+        set_policies(targets[0], None)
+        learn_settled_colours(targets[0], display)
 
 
 def restart_servers(targets, end_first=False):
@@ -325,6 +363,16 @@ def instructions(program, function):
 
 # The table.
 
+def memory_rows(indent, at_idle):
+    """The private bytes rows of an idle result: as Windows counts them, and every page only the
+    process maps."""
+    rows = []
+    for label, index in (("private bytes (as Windows counts them)", 1), ("  with the pages of files only read", 0)):
+        values = [at_idle[name][3][index] for name in ("widget", "reference")]
+        rows.append((indent + label, f"{values[0]:,}", f"{values[1]:,}", ratio(*values)))
+    return rows
+
+
 def ratio(widget, reference):
     return f"{widget / reference:.2f}" if reference else "-"
 
@@ -357,6 +405,7 @@ def main():
             target.complete.append(complete)
             stop(process, target, display)
     idle_results = idle(targets, display, args.quiet, 3.0)
+    addresses_idle = idle_with_policies(targets, display, args.quiet, {"ShowAddresses": 1})
     fleet = with_policies(targets, display, args.pairs, min(args.quiet, 15.0), FLEET_POLICIES)
     fleet_two = with_policies_on_two_monitors(targets, args.pairs, min(args.quiet, 15.0), FLEET_POLICIES)
     reload_bench = os.environ["MARQUELL_RELOAD_BENCH"]
@@ -382,20 +431,28 @@ def main():
     rows.append(("  the prefix's wineserver, all its clients", f"{server[0]:.1f}", f"{server[1]:.1f}", ratio(*server)))
     wakeups = [idle_results[t.name][2] * per_minute for t in targets]
     rows.append(("idle wake-ups per minute", f"{wakeups[0]:.0f}", f"{wakeups[1]:.0f}", ratio(*wakeups)))
-    memory = [idle_results[t.name][3] for t in targets]
-    rows.append(("private bytes", f"{memory[0]:,}", f"{memory[1]:,}", ratio(*memory)))
+    rows.extend(memory_rows("", idle_results))
+    written = [idle_results[t.name][4] for t in targets]
+    rows.append(("idle bytes written to storage (process and wineserver)", f"{written[0]:,}", f"{written[1]:,}", ""))
+    with_addresses = addresses_idle["widget"][0] * 1000 * per_minute
+    rows.append(("with ShowAddresses 1: idle CPU, ms per minute (ratio to the widget without it)",
+                 f"{with_addresses:.1f}", f"{own[0]:.1f}", ratio(with_addresses, own[0])))
+    rows.extend(memory_rows("  ", addresses_idle))
+    rows.append(("  idle bytes written to storage", f"{addresses_idle['widget'][4]:,}",
+                 f"{addresses_idle['reference'][4]:,}", ""))
     fleet_label = ", ".join(f"{name} {value}" for name, value in FLEET_POLICIES.items())
     pair_lines = []
     for monitors, result in ((1, fleet), (2, fleet_two)):
         if result is None:
             rows.append((f"with {fleet_label}, {monitors} monitors: not measured (needs Xorg, as root)", "", "", ""))
             continue
-        complete, memory, surface = result
+        complete, at_idle, surface = result
         medians = [statistics.median(complete[t.name]) * 1000 for t in targets]
         rows.append((f"with {fleet_label}, {monitors} monitor{'s' if monitors > 1 else ''}: start to complete, ms "
                      "(median)", f"{medians[0]:.0f}", f"{medians[1]:.0f}", ratio(*medians)))
-        rows.append(("  private bytes", f"{memory['widget']:,}", f"{memory['reference']:,}",
-                     ratio(memory["widget"], memory["reference"])))
+        rows.extend(memory_rows("  ", at_idle))
+        rows.append(("  idle bytes written to storage", f"{at_idle['widget'][4]:,}", f"{at_idle['reference'][4]:,}",
+                     ""))
         rows.append(("  the frame's window surfaces per monitor, bytes", f"{surface // monitors:,}", "", ""))
         ratios = sorted(w / r for w, r in zip(complete["widget"], complete["reference"]))
         quartiles = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
