@@ -19,6 +19,7 @@ import unittest
 from looks import ROLE_BAND
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 import font_links  # noqa: E402
+from copy_prefix import copy_prefix, replace_file  # noqa: E402
 
 PREFIX = os.environ.get("MARQUELL_E2E_PREFIX", "")
 # A new prefix to copy rather than make with wineboot; none outside ./dev test.
@@ -285,7 +286,7 @@ class Session:
         os.makedirs(self.prefix, exist_ok=True)
         if TEMPLATE_PREFIX and os.path.exists(os.path.join(TEMPLATE_PREFIX, "system.reg")):
             # A copy of the one ./dev test made, which is what wineboot would make here.
-            subprocess.run(["cp", "-a", TEMPLATE_PREFIX + "/.", self.prefix], check=True)
+            copy_prefix(TEMPLATE_PREFIX, self.prefix)
             return
         subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True, check=True)
         subprocess.run(["wineserver", "-w"], env=self.env)
@@ -347,7 +348,7 @@ class Session:
         os.makedirs(self.profile)
         shutdown = os.path.join(self.prefix, "drive_c", "windows", "system32", "shutdown.exe")
         if not self.stub_missing:
-            shutil.copyfile(STUB, shutdown)
+            replace_file(STUB, shutdown)
         elif os.path.exists(shutdown):
             os.remove(shutdown)
         # One import sets the DPI and the fonts "Segoe UI" is drawn with, and clears any policy, logon

@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import harness  # noqa: E402
+from copy_prefix import copy_prefix, replace_file  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FACE, OUTLINE = "#101317", "#00ffff"  # the plaque's face and the default accent
@@ -27,9 +28,12 @@ class DevRunTest(unittest.TestCase):
         shutil.rmtree(self.prefix, ignore_errors=True)
         env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         env.pop("DISPLAY", None)
-        subprocess.run(["wineboot", "--init"], env=env, check=True, capture_output=True, timeout=300)
-        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
-        shutil.copyfile(harness.STUB, os.path.join(self.prefix, "drive_c", "windows", "system32", "shutdown.exe"))
+        if harness.TEMPLATE_PREFIX:
+            copy_prefix(harness.TEMPLATE_PREFIX, self.prefix)
+        else:
+            subprocess.run(["wineboot", "--init"], env=env, check=True, capture_output=True, timeout=300)
+            subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=120)
+        replace_file(harness.STUB, os.path.join(self.prefix, "drive_c", "windows", "system32", "shutdown.exe"))
         self.picture = os.path.join(os.path.dirname(harness.EXE), "run", "screen.png")
         if os.path.exists(self.picture):
             os.remove(self.picture)

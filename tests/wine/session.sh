@@ -26,14 +26,19 @@ wine_session_start_display() {
   rm -f "$fdfile"
 }
 
-# Creates the prefix on first use and remembers it for the end of the session.
+# Creates the prefix on first use, as a copy of the template if one is given, and remembers it for
+# the end of the session.
 wine_session_prefix() {
-  local prefix="$1"
+  local prefix="$1" template="${2:-}"
   wine_env
   WINE_SESSION_PREFIXES+=("$prefix")
   if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
-    WINEPREFIX="$prefix" wineboot --init >/dev/null 2>&1
+    if [ -n "$template" ] && [ -f "$template/system.reg" ]; then
+      python3 "$WINE_SESSION_DIR/copy_prefix.py" "$template" "$prefix"
+    else
+      WINEPREFIX="$prefix" wineboot --init >/dev/null 2>&1
+    fi
     # Without a window manager, Wine waits two seconds for one at every close of a framed window;
     # unmanaged windows close at once and get their frame from Wine.
     WINEPREFIX="$prefix" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
