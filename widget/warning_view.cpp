@@ -169,6 +169,9 @@ bool WarningView::set_notes(const std::vector<std::wstring>& notes) {
 bool WarningView::show_failure(std::wstring text) {
   if (text == failure_.text) return false;
   failure_.text = std::move(text);
+  // CONFIRM has nothing left to do: ABORT, and Escape, stay.
+  if (GetFocus() == confirm_->hwnd()) SetFocus(abort_->hwnd());
+  confirm_->set_enabled(failure_.text.empty());
   lay_out();
   return true;
 }

@@ -23,6 +23,8 @@ struct ButtonLook {
   COLORREF text = RGB(0xff, 0xff, 0xff);
   COLORREF active_text = RGB(0xff, 0xff, 0xff);
   COLORREF disabled_text = RGB(0x9c, 0xa3, 0xaf);
+  // The face while unavailable; none keeps `background`.
+  std::optional<COLORREF> disabled_background{};
   // A 1-pixel line at the edge, so the button keeps its shape on a face of its own colour.
   std::optional<COLORREF> frame{};
 };
@@ -48,6 +50,8 @@ class FlatButton : public Control {
   void set_padding(SIZE padding);
   // Makes it a two-state button: BM_GETCHECK and assistive technology report `checked`.
   void set_check_state(bool checked);
+  // Unavailable: drawn greyed, passed over by Tab and clicks, read as unavailable.
+  void set_enabled(bool enabled);
   // Presses the button as a click does.
   virtual void press();
 
