@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "audit/events.h"
 #include "config/policy.h"
 #include "config/record_keeper.h"
 #include "desktop/machine_state.h"
 #include "platform/scheduler.h"
+#include "power/audit_log.h"
 #include "power/countdown.h"
 #include "power/warning_lines.h"
 #include "widget/frame_window.h"
