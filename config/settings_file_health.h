@@ -19,6 +19,8 @@ class SettingsFileHealth {
   void saved(bool written);
 
  private:
+  // With the file's path, and for a refusal the copy it was kept as.
+  void report(EventId id);
   void wrote(bool written);
   void check_usable(bool was_troubled);
   bool troubled() const { return held_ || unwritable_ || left_; }

@@ -9,11 +9,10 @@
 
 #include "config/color.h"
 #include "platform/platform.h"
+#include "power/power_actions.h"
 #include "text/texts.h"
 
 namespace marquell {
-
-enum class PowerAction { shutdown, restart };
 
 struct PowerActionTraits {
   // shutdown.exe's arguments.

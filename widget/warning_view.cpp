@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/win32_text.h"
+#include "widget/control_ids.h"
 #include "widget/wide_text.h"
 
 namespace marquell {
@@ -42,9 +43,9 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
   fixed_lines_ = lines_.size();
   for (std::wstring& note : content.notes) add_line(std::move(note), small_font_.get(), colors_.role, NOTE_LINES);
   const SIZE padding{px(6), px(4)};
-  abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort), button_font_.get(),
+  abort_ = std::make_unique<ui::FlatButton>(parent, ABORT_ID, wide_text(language, TextId::abort), button_font_.get(),
                                             colors_.abort, padding, std::move(abort));
-  confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm), button_font_.get(),
+  confirm_ = std::make_unique<ui::FlatButton>(parent, CONFIRM_ID, wide_text(language, TextId::confirm), button_font_.get(),
                                               colors_.confirm, padding, std::move(confirm));
   // Tab order follows the windows' order: the name's entry, the reason's, then ABORT and CONFIRM.
   const auto entry_on_top = [&](int id) {
@@ -58,11 +59,11 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
     return entry;
   };
   if (!reason_prompt_.text.empty()) {
-    reason_entry_ = entry_on_top(204);
+    reason_entry_ = entry_on_top(REASON_ID);
     // What Windows' record keeps of a comment.
     SendMessageW(reason_entry_->hwnd(), EM_SETLIMITTEXT, MAX_SHUTDOWN_COMMENT_UNITS, 0);
   }
-  if (!prompt_.text.empty()) typed_name_entry_ = entry_on_top(203);
+  if (!prompt_.text.empty()) typed_name_entry_ = entry_on_top(TYPED_NAME_ID);
   lay_out();
 }
 
