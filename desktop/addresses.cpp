@@ -20,7 +20,7 @@ std::string address_line(const std::vector<Ipv4Address>& addresses) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const Ipv4Address& address = addresses[i];
-    const auto first = std::find(addresses.begin(), addresses.end(), address);
+    const auto first = std::ranges::find(addresses, address);
     if (address[0] == 127 || first != addresses.begin() + static_cast<std::ptrdiff_t>(i)) {
       continue;  // loopback, or listed before
     }

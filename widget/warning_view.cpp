@@ -12,8 +12,6 @@
 namespace marquell {
 namespace {
 
-using namespace std::literals;
-
 // The most lines of each text: with long texts the count and the buttons still show.
 constexpr int TITLE_LINES = 2, NAME_LINES = 2, ROLE_LINES = 3, PURPOSE_LINES = 4, ACTION_LINES = 2, NOTE_LINES = 2,
               FAILURE_LINES = 3, PROMPT_LINES = 3;
@@ -132,7 +130,7 @@ ui::AccessibleFacts WarningView::describe() const {
   const bool counting = failure_.text.empty() && !count_.empty();
   const PowerActionTraits traits = traits_of(action_);
   facts.name = wide_text(language_, counting ? traits.spoken_counting : traits.spoken,
-                         {{"name"sv, to_utf8(lines_[1].text)}, {"count"sv, to_utf8(count_)}});
+                         {{"name", to_utf8(lines_[1].text)}, {"count", to_utf8(count_)}});
   std::wstring& description = facts.description;
   for (std::size_t i = 2; i < std::size(lines_); ++i) {
     if (!description.empty()) description += L'\n';
