@@ -41,10 +41,16 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
   fixed_lines_ = lines_.size();
   for (std::wstring& note : content.notes) add_line(std::move(note), small_font_.get(), colors_.role, NOTE_LINES);
   const SIZE padding{px(6), px(4)};
-  abort_ = std::make_unique<ui::FlatButton>(parent, ABORT_ID, wide_text(language, TextId::abort), button_font_.get(),
-                                            colors_.abort, padding, std::move(abort));
-  confirm_ = std::make_unique<ui::FlatButton>(parent, CONFIRM_ID, wide_text(language, TextId::confirm), button_font_.get(),
-                                              colors_.confirm, padding, std::move(confirm));
+  const auto button = [&](int id, TextId text, const ui::ButtonLook& look, Callback<void()> on_press) {
+    return std::make_unique<ui::FlatButton>(parent, ui::ButtonArguments{.id = id,
+                                                                        .text = wide_text(language, text),
+                                                                        .font = button_font_.get(),
+                                                                        .look = look,
+                                                                        .padding = padding,
+                                                                        .on_press = on_press});
+  };
+  abort_ = button(ABORT_ID, TextId::abort, colors_.abort, abort);
+  confirm_ = button(CONFIRM_ID, TextId::confirm, colors_.confirm, confirm);
   // Tab order follows the windows' order: the name's entry, the reason's, then ABORT and CONFIRM.
   const auto entry_on_top = [&](int id) {
     auto entry = std::make_unique<ui::TextEntry>(parent, id, std::wstring(), action_font_.get(),

@@ -5,11 +5,10 @@
 
 namespace marquell::ui {
 
-FlatButton::FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, SIZE padding,
-                       Callback<void()> on_press)
-    : Control(parent), text_(std::move(text)), font_(font), look_(look), padding_(padding),
-      on_press_(std::move(on_press)) {
-  create(L"BUTTON", text_.c_str(), WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, id, font_);
+FlatButton::FlatButton(Window& parent, ButtonArguments&& arguments)
+    : Control(parent), text_(std::move(arguments.text)), font_(arguments.font), look_(arguments.look),
+      padding_(arguments.padding), on_press_(arguments.on_press) {
+  create(L"BUTTON", text_.c_str(), WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, arguments.id, font_);
   take_own_messages();
   accessible_.emplace(hwnd(), [this] { return describe(); });
 }
@@ -144,9 +143,8 @@ void FlatButton::draw(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-CheckBox::CheckBox(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, int dpi,
-                   bool checked)
-    : FlatButton(parent, id, std::move(text), font, look, {0, 0}, nullptr), dpi_(dpi) {
+CheckBox::CheckBox(Window& parent, ButtonArguments&& arguments, int dpi, bool checked)
+    : FlatButton(parent, std::move(arguments)), dpi_(dpi) {
   set_check_state(checked);
 }
 
