@@ -525,9 +525,14 @@ void Marquell::open_settings() {
     return;
   }
   const ManagedFields managed = managed_settings_fields(policies());
-  SettingsValues values{to_wide(config().display_name), to_wide(config().hostname), shown(config().role),
-                        shown(config().purpose), to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
-                        config().start_with_windows, config().always_on_top, managed};
+  SettingsValues values{.display_name = to_wide(config().display_name),
+                        .hostname = to_wide(config().hostname),
+                        .role = shown(config().role),
+                        .purpose = shown(config().purpose),
+                        .countdown = to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
+                        .start_with_windows = config().start_with_windows,
+                        .always_on_top = config().always_on_top,
+                        .managed = managed};
   settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), language_,
                                                      values, contrast_,
                                                      [this] { settings_window_.reset(); },
@@ -543,8 +548,11 @@ void Marquell::save_settings() {
   const auto edited_or_kept = [](const std::wstring& entry, const std::string& own_text) {
     return entry == shown(own_text) ? own_text : to_utf8(entry);
   };
-  const SettingsInput input{edited_or_kept(values.role, own.role), edited_or_kept(values.purpose, own.purpose),
-                            to_utf8(values.countdown), values.start_with_windows, values.always_on_top};
+  const SettingsInput input{.role = edited_or_kept(values.role, own.role),
+                            .purpose = edited_or_kept(values.purpose, own.purpose),
+                            .countdown = to_utf8(values.countdown),
+                            .start_with_windows = values.start_with_windows,
+                            .always_on_top = values.always_on_top};
   const bool saved = keeper_.save(record_after_settings_save(own, input, policies()));
   follow_shutdown_guard();  // the reason names the role and the purpose
   if (!saved) {
