@@ -36,13 +36,13 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
   const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
   for (const PowerAction action : POWER_ACTIONS) {
     if (!content_.power_buttons) break;
-    power_buttons_[index_of(action)] =
-        std::make_unique<ui::FlatButton>(parent, ui::ButtonArguments{.id = power_button_id(action),
-                                                                     .text = wide_text(language, traits_of(action).name),
-                                                                     .font = button_font_.get(),
-                                                                     .look = power_button_look(action, contrast),
-                                                                     .padding = button_padding,
-                                                                     .on_press = [this, action] { power_(action); }});
+    power_buttons_[index_of(action)] = std::make_unique<ui::FlatButton>(
+        parent, ui::ButtonArguments{.id = power_button_id(action),
+                                    .text = wide_text(language, traits_of(action).name),
+                                    .font = button_font_.get(),
+                                    .look = power_button_look(action, contrast),
+                                    .padding = button_padding,
+                                    .on_press = [this, action] { power_(action); }});
   }
   // Made with its text, so that its window never stands unnamed; the check state comes below.
   startup_toggle_ = std::make_unique<ui::FlatButton>(
@@ -52,12 +52,13 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
                                   .look = colors_.startup_toggle,
                                   .padding = small_padding,
                                   .on_press = actions.toggle_startup});
-  settings_ = std::make_unique<ui::FlatButton>(parent, ui::ButtonArguments{.id = SETTINGS_BUTTON_ID,
-                                                                           .text = wide_text(language, TextId::open_settings),
-                                                                           .font = settings_font_.get(),
-                                                                           .look = colors_.settings,
-                                                                           .padding = small_padding,
-                                                                           .on_press = actions.open_settings});
+  settings_ = std::make_unique<ui::FlatButton>(
+      parent, ui::ButtonArguments{.id = SETTINGS_BUTTON_ID,
+                                  .text = wide_text(language, TextId::open_settings),
+                                  .font = settings_font_.get(),
+                                  .look = colors_.settings,
+                                  .padding = small_padding,
+                                  .on_press = actions.open_settings});
   set_startup_enabled(content_.startup_enabled);
   layout();
 }

@@ -38,8 +38,9 @@ Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, E
       shutdown_guard_(platform, root.hwnd(), policy_number(keeper_.policies(), Policy::guard_windows_shutdown, 0) == 1),
       countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
                  [this](PowerAction action) { run_power_command(action); }),
-      power_command_(platform, scheduler,
-                     [this](PowerAction action, const PowerFailure& failure) { power_command_failed(action, failure); }) {
+      power_command_(platform, scheduler, [this](PowerAction action, const PowerFailure& failure) {
+        power_command_failed(action, failure);
+      }) {
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
   // The address line's row stands in the first picture; its library loads, and the line is read,

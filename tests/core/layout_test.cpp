@@ -120,8 +120,8 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const PlaqueLayout layout = layout_plaque(dpi, measured(dpi));
     EXPECT_EQ(layout.size, (Extent{px(PLAQUE_GEOMETRY.size.width), px(PLAQUE_GEOMETRY.size.height)}));
-    for (const Box& box : {layout.name, layout.role, layout.power_buttons[SHUTDOWN], layout.power_buttons[RESTART], layout.settings,
-                           layout.startup_toggle}) {
+    for (const Box& box : {layout.name, layout.role, layout.power_buttons[SHUTDOWN], layout.power_buttons[RESTART],
+                           layout.settings, layout.startup_toggle}) {
       EXPECT_TRUE(inside(box, layout.size));
     }
     EXPECT_LE(layout.name.bottom, layout.role.top);
@@ -201,7 +201,8 @@ TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
     EXPECT_EQ(with.role, without.role);
     EXPECT_EQ(with.addresses, (Box{px(14), without.role.bottom, px(278), without.role.bottom + px(16)}));
     const int down = with.addresses.height();
-    for (const auto& [moved, before] : {std::pair{with.power_buttons[SHUTDOWN], without.power_buttons[SHUTDOWN]}, {with.power_buttons[RESTART], without.power_buttons[RESTART]},
+    for (const auto& [moved, before] : {std::pair{with.power_buttons[SHUTDOWN], without.power_buttons[SHUTDOWN]},
+                                        {with.power_buttons[RESTART], without.power_buttons[RESTART]},
                                         {with.startup_toggle, without.startup_toggle},
                                         {with.settings, without.settings}}) {
       EXPECT_EQ(moved, (Box{before.left, before.top + down, before.right, before.bottom + down}));
@@ -229,7 +230,8 @@ TEST(PlaqueLayout, TheMachineStateLineGoesUnderTheAddressesOrTheRole) {
     EXPECT_EQ(both.size, plaque_size(dpi, 2));
     EXPECT_EQ(both.size, (Extent{px(292), px(154 + 32)}));
     EXPECT_EQ(both.settings.top, plain.settings.top + state.machine_state.height() + both.addresses.height());
-    for (const Box& box : {both.power_buttons[SHUTDOWN], both.power_buttons[RESTART], both.startup_toggle, both.settings}) {
+    for (const Box& box :
+         {both.power_buttons[SHUTDOWN], both.power_buttons[RESTART], both.startup_toggle, both.settings}) {
       EXPECT_TRUE(inside(box, both.size));
       EXPECT_GE(box.top, both.machine_state.bottom);
     }

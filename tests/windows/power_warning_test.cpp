@@ -275,7 +275,8 @@ std::uint32_t face_of(HWND root, const ui::FlatButton& button) {
   GetWindowRect(button.hwnd(), &face);
   MapWindowPoints(nullptr, root, reinterpret_cast<POINT*>(&face), 2);
   const int x = face.left + 2, row = info.biHeight - 1 - (face.top + 2);
-  const auto* pixel = reinterpret_cast<const unsigned char*>(pixels.data()) + row * ((info.biWidth * 3 + 3) / 4 * 4) + x * 3;
+  const int stride = (info.biWidth * 3 + 3) / 4 * 4;
+  const auto* pixel = reinterpret_cast<const unsigned char*>(pixels.data()) + row * stride + x * 3;
   return std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[0];
 }
 
