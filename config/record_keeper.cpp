@@ -4,7 +4,7 @@
 
 namespace marquell {
 
-RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& listener, AuditLog& audit)
+RecordKeeper::RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& listener, EventReporter& audit)
     : platform_(platform), scheduler_(scheduler), listener_(listener), store_(platform),
       file_health_(audit, store_.location()) {
   LoadedConfig loaded = store_.load_settled_config(std::nullopt);

@@ -11,9 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "audit/events.h"
 #include "config/config_store.h"
+#include "config/event_reporter.h"
 #include "config/policy.h"
+#include "config/settings_file_health.h"
 #include "platform/scheduler.h"
 
 namespace marquell {
@@ -42,7 +43,7 @@ class RecordKeeper {
   };
 
   // Loads the file and reads the policies, and schedules nothing yet.
-  RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& listener, AuditLog& audit);
+  RecordKeeper(Platform& platform, Scheduler& scheduler, Listener& listener, EventReporter& audit);
   ~RecordKeeper();
   RecordKeeper(const RecordKeeper&) = delete;
   RecordKeeper& operator=(const RecordKeeper&) = delete;

@@ -4,9 +4,7 @@
 
 namespace marquell {
 
-using namespace std::string_view_literals;
-
-std::string ipv4_text(const std::array<std::uint8_t, 4>& address) {
+std::string ipv4_text(const Ipv4Address& address) {
   std::string text;
   for (const unsigned part : address) {
     if (!text.empty()) text += '.';
@@ -17,18 +15,18 @@ std::string ipv4_text(const std::array<std::uint8_t, 4>& address) {
   return text;
 }
 
-std::string address_line(const std::vector<std::string>& addresses) {
+std::string address_line(const std::vector<Ipv4Address>& addresses) {
   std::string line;
   std::size_t count = 0;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
-    const std::string& address = addresses[i];
-    const auto first = std::find(addresses.begin(), addresses.end(), address);
-    if (address.empty() || address.starts_with("127."sv) || first != addresses.begin() + static_cast<std::ptrdiff_t>(i)) {
+    const Ipv4Address& address = addresses[i];
+    const auto first = std::ranges::find(addresses, address);
+    if (address[0] == 127 || first != addresses.begin() + static_cast<std::ptrdiff_t>(i)) {
       continue;  // loopback, or listed before
     }
     if (++count > SHOWN_ADDRESSES) continue;
     if (count > 1) line += ", ";
-    line += address;
+    line += ipv4_text(address);
   }
   if (count == 0) return "No network";
   if (count > SHOWN_ADDRESSES) line += " +" + std::to_string(count - SHOWN_ADDRESSES);

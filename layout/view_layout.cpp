@@ -6,13 +6,6 @@
 
 namespace marquell {
 
-std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent second, int gap) {
-  const int spare = std::max(0, right - left - first.width - second.width - 4 * gap);
-  const int height = std::max(first.height, second.height);
-  const int first_right = left + gap + first.width + spare / 2;
-  return {{{left + gap, top, first_right, top + height}, {first_right + 2 * gap, top, right - gap, top + height}}};
-}
-
 Extent plaque_size(int dpi, int lines) {
   const Extent size = PLAQUE_GEOMETRY.size;
   return {scale(size.width, dpi), scale(size.height + lines * ADDRESS_LINE_HEIGHT, dpi)};
@@ -25,9 +18,9 @@ std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
            {px(r - cut), px(b)}, {px(l + cut), px(b)}, {px(l), px(b - cut)}, {px(l), px(t + cut)}}};
 }
 
-PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings, bool address_line, bool power_buttons,
-                           bool state_line) {
+PlaqueLayout layout_plaque(int dpi, const PlaqueMeasures& measures) {
+  const auto [name_height, role_height, power_buttons, startup_toggle, settings, address_line, state_line,
+              has_power_buttons] = measures;
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const PlaqueGeometry& g = PLAQUE_GEOMETRY;
   // The lines under the role make the plaque, its outlines and its panel taller.
@@ -62,11 +55,10 @@ PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shu
   y += px(14);
 
   const int gap = px(2);
-  const auto [shutdown_box, restart_box] = split_row(panel.left, panel.right, y, shutdown, restart, gap);
-  const int power_row = shutdown_box.height() + px(9);
-  if (power_buttons) {
-    layout.shutdown = shutdown_box;
-    layout.restart = restart_box;
+  const std::array power_row_boxes = split_row(panel.left, panel.right, y, power_buttons, gap);
+  const int power_row = power_row_boxes[0].height() + px(9);
+  if (has_power_buttons) {
+    layout.power_buttons = power_row_boxes;
     y += power_row;
   } else {
     // The plaque closes up: its lower edge, corners and all, rises by the row, so the space under
@@ -139,7 +131,7 @@ WarningLayout layout_warning(int dpi, const WarningMeasures& measures) {
   }
 
   const auto [abort_box, confirm_box] =
-      split_row(left + px(8), right - px(8), y, measures.abort, measures.confirm, gap);
+      split_row(left + px(8), right - px(8), y, std::array{measures.abort, measures.confirm}, gap);
   layout.abort = abort_box;
   layout.confirm = confirm_box;
   y = abort_box.bottom + px(10);

@@ -2,9 +2,12 @@
 // Where everything goes on the plaque, the power warning and the settings window, from the sizes
 // of their texts and buttons as measured at `dpi`. Every result is in pixels at `dpi`.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
+
+#include "power/power_actions.h"
 
 namespace marquell {
 
@@ -25,9 +28,25 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
-// Two buttons side by side between `left` and `right`, `gap` in from each end and 2 * `gap` apart:
-// each its natural width plus half of what the row leaves, the second taking the odd pixel.
-std::array<Box, 2> split_row(int left, int right, int top, Extent first, Extent second, int gap);
+// Buttons side by side between `left` and `right`, `gap` in from each end and 2 * `gap` apart, as
+// tall as the tallest: each its natural width plus an even share of what the row leaves, the last
+// taking the odd pixels.
+template <std::size_t N>
+std::array<Box, N> split_row(int left, int right, int top, const std::array<Extent, N>& natural, int gap) {
+  int widths = 0, height = 0;
+  for (const Extent& button : natural) {
+    widths += button.width;
+    height = std::max(height, button.height);
+  }
+  const int share = std::max(0, right - left - widths - 2 * gap * static_cast<int>(N)) / static_cast<int>(N);
+  std::array<Box, N> row{};
+  for (int i = 0, x = left + gap; i < static_cast<int>(N); ++i) {
+    const int end = i + 1 < static_cast<int>(N) ? x + natural[i].width + share : right - gap;
+    row[i] = {x, top, end, top + height};
+    x = end + 2 * gap;
+  }
+  return row;
+}
 
 // The plaque's shape at 96 DPI: a face of fixed size, two cut-corner outlines inset from its edge,
 // the accent line along the top, 6 pixels inside the outer cut corners and 3 below its top edge, and
@@ -63,6 +82,20 @@ Extent plaque_size(int dpi, int lines = 0);
 // each corner scaled from 96 DPI on its own so no rounding adds up.
 std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi);
 
+// The plaque's texts and buttons as measured, and the rows it has.
+struct PlaqueMeasures {
+  int name_height = 0, role_height = 0;
+  // One button a power action, by index_of.
+  std::array<Extent, POWER_ACTION_COUNT> power_buttons{};
+  Extent startup_toggle, settings;
+  // With it the plaque is taller by the line (ADDRESS_LINE_HEIGHT), and with `state_line` by one more under it.
+  bool address_line = false;
+  bool state_line = false;
+  // Without them the plaque has no power buttons (their boxes are empty) and is shorter by their row,
+  // as tall as `power_buttons` would be, and the space under it.
+  bool has_power_buttons = true;
+};
+
 struct PlaqueLayout {
   Extent size;
   // The outlines, their widths in pixels, the top line and the panel.
@@ -72,14 +105,11 @@ struct PlaqueLayout {
   Box name, role;
   Box addresses;  // empty without the line
   Box machine_state;  // empty without the line
-  Box shutdown, restart, startup_toggle, settings;
+  // One box a power action, by index_of.
+  std::array<Box, POWER_ACTION_COUNT> power_buttons;
+  Box startup_toggle, settings;
 };
-// With `address_line` it is taller by the line (ADDRESS_LINE_HEIGHT), and with `state_line` by
-// one more under it. Without `power_buttons` it has no Shutdown and Restart (their boxes are empty)
-// and is shorter by their row, as tall as `shutdown` and `restart` would be, and the space under it.
-PlaqueLayout layout_plaque(int dpi, int name_height, int role_height, Extent shutdown, Extent restart,
-                           Extent startup_toggle, Extent settings, bool address_line = false,
-                           bool power_buttons = true, bool state_line = false);
+PlaqueLayout layout_plaque(int dpi, const PlaqueMeasures& measures);
 
 // Each of the warning's lines wraps at this width, at 96 DPI.
 inline constexpr int WARNING_WRAP_WIDTH = 300;

@@ -1,6 +1,7 @@
 #pragma once
 // What the portable core asks of the operating system. Texts and paths are UTF-8.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,12 +87,15 @@ class FolderWatch {
 // the folders in it (made, deleted, renamed).
 enum class FolderChanges { files, folders };
 
+// An IPv4 address's four bytes, the first the highest: 10.0.2.15 is {10, 0, 2, 15}.
+using Ipv4Address = std::array<std::uint8_t, 4>;
+
 // The machine's network addresses, and a handle the event loop can wait on for their change.
 class NetworkAddresses {
  public:
   virtual ~NetworkAddresses() = default;
-  // The IPv4 addresses of the adapters that are up, loopback adapters left out, as dotted text.
-  virtual std::vector<std::string> ipv4_addresses() const = 0;
+  // The IPv4 addresses of the adapters that are up, loopback adapters left out, in the system's order.
+  virtual std::vector<Ipv4Address> ipv4_addresses() const = 0;
   // Signalled at the next change of an address; none when the system cannot tell.
   virtual WaitHandle change_handle() const = 0;
   // Once the handle was signalled: asks to hear of the change after that.

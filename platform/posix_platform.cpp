@@ -159,7 +159,7 @@ namespace {
 // The portable core shows no addresses of its own.
 class NoNetworkAddresses final : public NetworkAddresses {
  public:
-  std::vector<std::string> ipv4_addresses() const override { return {}; }
+  std::vector<Ipv4Address> ipv4_addresses() const override { return {}; }
   WaitHandle change_handle() const override { return nullptr; }
   void watch_again() override {}
 };

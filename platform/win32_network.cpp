@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/addresses.h"
 #include "platform/platform.h"
 #include "platform/win32_handle.h"
 
@@ -31,8 +30,8 @@ class Win32NetworkAddresses final : public NetworkAddresses {
   Win32NetworkAddresses(const Win32NetworkAddresses&) = delete;
   Win32NetworkAddresses& operator=(const Win32NetworkAddresses&) = delete;
 
-  std::vector<std::string> ipv4_addresses() const override {
-    std::vector<std::string> addresses;
+  std::vector<Ipv4Address> ipv4_addresses() const override {
+    std::vector<Ipv4Address> addresses;
     if (!get_addresses_) return addresses;
     constexpr ULONG FLAGS = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
     ULONG size = 16 * 1024;
@@ -49,7 +48,7 @@ class Win32NetworkAddresses final : public NetworkAddresses {
         const SOCKADDR* address = unicast->Address.lpSockaddr;
         if (!address || address->sa_family != AF_INET) continue;
         const auto& bytes = reinterpret_cast<const SOCKADDR_IN*>(address)->sin_addr.S_un.S_un_b;
-        addresses.push_back(ipv4_text({bytes.s_b1, bytes.s_b2, bytes.s_b3, bytes.s_b4}));
+        addresses.push_back({bytes.s_b1, bytes.s_b2, bytes.s_b3, bytes.s_b4});
       }
     }
     return addresses;

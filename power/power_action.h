@@ -9,15 +9,16 @@
 
 #include "config/color.h"
 #include "platform/platform.h"
+#include "power/power_actions.h"
 #include "text/texts.h"
 
 namespace marquell {
 
-enum class PowerAction { shutdown, restart };
-
 struct PowerActionTraits {
   // shutdown.exe's arguments.
   std::string_view arguments;
+  // Its name in the Application log's events.
+  std::string_view event_name;
   // "Shutdown": its button on the plaque.
   TextId name;
   // "Action: Shutdown", under the machine's name on the warning.
@@ -38,6 +39,7 @@ constexpr PowerActionTraits traits_of(PowerAction action) {
   switch (action) {
     case PowerAction::shutdown:
       return {.arguments = "/s /t 0",
+              .event_name = "shutdown",
               .name = TextId::shutdown,
               .warning_line = TextId::warning_action_shutdown,
               .spoken = TextId::warning_spoken_shutdown,
@@ -48,6 +50,7 @@ constexpr PowerActionTraits traits_of(PowerAction action) {
               .button_pressed = {0x8f, 0x18, 0x23}};
     case PowerAction::restart:
       return {.arguments = "/r /t 0",
+              .event_name = "restart",
               .name = TextId::restart,
               .warning_line = TextId::warning_action_restart,
               .spoken = TextId::warning_spoken_restart,

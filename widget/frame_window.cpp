@@ -9,7 +9,8 @@ FrameWindow::FrameWindow(ui::WindowKey, const Monitor& monitor, FrameEdge edge, 
   // Layered and transparent: clicks go through it, also where it is painted.
   arguments.ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED;
   // On its monitor, so that it takes the monitor's scale; lay_out gives it its size.
-  arguments.bounds = {static_cast<LONG>(monitor.area.left), static_cast<LONG>(monitor.area.top), 1, 1};
+  arguments.position = {static_cast<LONG>(monitor.area.left), static_cast<LONG>(monitor.area.top)};
+  arguments.size = {1, 1};
   arguments.background = look_.band;
   if (!create(arguments)) return;
   SetLayeredWindowAttributes(hwnd(), 0, 255, LWA_ALPHA);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/win32_text.h"
+#include "widget/control_ids.h"
 #include "widget/wide_text.h"
 
 namespace marquell {
@@ -33,34 +34,33 @@ MainView::MainView(ui::Window& parent, int dpi, const Language& language, MainVi
       button_font_(ui::create_font(8, true, dpi)), settings_font_(ui::create_font(7, true, dpi)) {
   if (content_.address_row || !content_.machine_state.empty()) address_font_ = ui::create_font(8, false, dpi);
   const SIZE button_padding{px(POWER_BUTTON_PADDING.cx), px(POWER_BUTTON_PADDING.cy)}, small_padding{px(8), px(3)};
-  const auto power_button = [&](PowerAction action, int id) {
-    return std::make_unique<ui::FlatButton>(parent, id, wide_text(language, traits_of(action).name), button_font_.get(),
-                                            power_button_look(action, contrast), button_padding,
-                                            [this, action] { power_(action); });
-  };
-  if (content_.power_buttons) {
-    shutdown_ = power_button(PowerAction::shutdown, 101);
-    restart_ = power_button(PowerAction::restart, 102);
+  for (const PowerAction action : POWER_ACTIONS) {
+    if (!content_.power_buttons) break;
+    power_buttons_[index_of(action)] = std::make_unique<ui::FlatButton>(
+        parent, ui::ButtonArguments{.id = power_button_id(action),
+                                    .text = wide_text(language, traits_of(action).name),
+                                    .font = button_font_.get(),
+                                    .look = power_button_look(action, contrast),
+                                    .padding = button_padding,
+                                    .on_press = [this, action] { power_(action); }});
   }
   // Made with its text, so that its window never stands unnamed; the check state comes below.
-  startup_toggle_ = std::make_unique<ui::FlatButton>(parent, 103, startup_label_text(language, content_.startup_enabled),
-                                                     button_font_.get(), colors_.startup_toggle, small_padding,
-                                                     actions.toggle_startup);
-  settings_ = std::make_unique<ui::FlatButton>(parent, 104, wide_text(language, TextId::open_settings),
-                                               settings_font_.get(), colors_.settings, small_padding,
-                                               actions.open_settings);
+  startup_toggle_ = std::make_unique<ui::FlatButton>(
+      parent, ui::ButtonArguments{.id = STARTUP_TOGGLE_ID,
+                                  .text = startup_label_text(language, content_.startup_enabled),
+                                  .font = button_font_.get(),
+                                  .look = colors_.startup_toggle,
+                                  .padding = small_padding,
+                                  .on_press = actions.toggle_startup});
+  settings_ = std::make_unique<ui::FlatButton>(
+      parent, ui::ButtonArguments{.id = SETTINGS_BUTTON_ID,
+                                  .text = wide_text(language, TextId::open_settings),
+                                  .font = settings_font_.get(),
+                                  .look = colors_.settings,
+                                  .padding = small_padding,
+                                  .on_press = actions.open_settings});
   set_startup_enabled(content_.startup_enabled);
   layout();
-}
-
-ui::FlatButton& MainView::power_button(PowerAction action) {
-  switch (action) {
-    case PowerAction::shutdown:
-      return *shutdown_;
-    case PowerAction::restart:
-      return *restart_;
-  }
-  __builtin_trap();
 }
 
 SIZE MainView::size() const { return {layout_.size.width, layout_.size.height}; }
@@ -95,12 +95,18 @@ void MainView::layout() {
   const auto natural = [&](const std::unique_ptr<ui::FlatButton>& button) {
     return button ? ui::to_extent(button->natural_size(dc.get())) : absent;
   };
-  layout_ = layout_plaque(dpi_, ui::line_height(dc.get(), name_font_.get()),
-                          ui::line_height(dc.get(), role_font_.get()), natural(shutdown_), natural(restart_),
-                          natural(startup_toggle_), natural(settings_), content_.address_row,
-                          content_.power_buttons, !content_.machine_state.empty());
-  if (shutdown_) shutdown_->move(layout_.shutdown);
-  if (restart_) restart_->move(layout_.restart);
+  PlaqueMeasures measures{.name_height = ui::line_height(dc.get(), name_font_.get()),
+                          .role_height = ui::line_height(dc.get(), role_font_.get()),
+                          .startup_toggle = natural(startup_toggle_),
+                          .settings = natural(settings_),
+                          .address_line = content_.address_row,
+                          .state_line = !content_.machine_state.empty(),
+                          .has_power_buttons = content_.power_buttons};
+  for (std::size_t i = 0; i < POWER_ACTION_COUNT; ++i) measures.power_buttons[i] = natural(power_buttons_[i]);
+  layout_ = layout_plaque(dpi_, measures);
+  for (std::size_t i = 0; i < POWER_ACTION_COUNT; ++i) {
+    if (power_buttons_[i]) power_buttons_[i]->move(layout_.power_buttons[i]);
+  }
   settings_->move(layout_.settings);
   startup_toggle_->move(layout_.startup_toggle);
 }

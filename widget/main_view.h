@@ -2,6 +2,7 @@
 // The plaque: the machine's name and role on a dark cut-corner face, the Shutdown and Restart
 // buttons, the start toggle and the Settings button.
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -51,9 +52,9 @@ class MainView final : public View {
   bool startup_enabled() const { return content_.startup_enabled; }
   const MainViewContent& content() const { return content_; }
   ui::FlatButton& startup_toggle() { return *startup_toggle_; }
-  bool has_power_buttons() const { return shutdown_ != nullptr; }
+  bool has_power_buttons() const { return power_buttons_[0] != nullptr; }
   // Only with power buttons.
-  ui::FlatButton& power_button(PowerAction action);
+  ui::FlatButton& power_button(PowerAction action) { return *power_buttons_[index_of(action)]; }
   ui::FlatButton& settings_button() { return *settings_; }
 
  private:
@@ -67,7 +68,9 @@ class MainView final : public View {
   PlaqueColors colors_;
   // The lines under the role share the address font.
   ui::UniqueFont name_font_, role_font_, button_font_, settings_font_, address_font_;
-  std::unique_ptr<ui::FlatButton> shutdown_, restart_, startup_toggle_, settings_;
+  // One a power action, by index_of; none without power buttons.
+  std::array<std::unique_ptr<ui::FlatButton>, POWER_ACTION_COUNT> power_buttons_;
+  std::unique_ptr<ui::FlatButton> startup_toggle_, settings_;
   PlaqueLayout layout_;
   mutable ui::CachedPen outer_pen_, inner_pen_;
   mutable ui::CachedBrush face_brush_;

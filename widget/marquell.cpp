@@ -33,11 +33,14 @@ std::uint32_t policy_number(const PolicyValues& policies, Policy policy, std::ui
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
                    const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), audit_(platform, events),
-      keeper_(platform, scheduler, *this, audit_),
+      keeper_(platform, scheduler, *this, audit_), addresses_(platform, scheduler, [this] { show_new_lines(); }),
       // The entry asked to be asked first, before the window, where the policy said so.
       shutdown_guard_(platform, root.hwnd(), policy_number(keeper_.policies(), Policy::guard_windows_shutdown, 0) == 1),
       countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
-                 [this](PowerAction action) { run_power_command(action); }) {
+                 [this](PowerAction action) { run_power_command(action); }),
+      power_command_(platform, scheduler, [this](PowerAction action, const PowerFailure& failure) {
+        power_command_failed(action, failure);
+      }) {
   contrast_ = read_contrast(platform_);
   monitors_ = ui::read_monitors();
   // The address line's row stands in the first picture; its library loads, and the line is read,
@@ -71,7 +74,6 @@ Marquell::~Marquell() {
   countdown_.stop();
   cancel_pending(scheduler_, flash_job_);
   cancel_pending(scheduler_, after_first_paint_);
-  stop_watching_network();
   root_.set_listener(nullptr);
   tear_down_views();
   frames_.clear();
@@ -87,7 +89,7 @@ View* Marquell::current_view() const {
 }
 
 void Marquell::tear_down_views() {
-  stop_watching_power_command();
+  power_command_.stop();
   settings_window_.reset();
   main_view_.reset();
   warning_view_.reset();
@@ -137,38 +139,7 @@ void Marquell::reloaded(bool record_changed) {
 bool Marquell::follow_addresses() {
   if (!first_paint_done_) return false;  // the row is reserved; the line comes after the first picture
   address_row_ = policy_number(policies(), Policy::show_addresses, 0) == 1;
-  if (!address_row_) {
-    stop_watching_network();
-    network_.reset();  // and the library with it
-  } else if (!network_) {
-    network_ = platform_.open_network_addresses();
-    watch_network();
-  } else if (network_watch_) {
-    return false;  // the addresses stand until Windows signals a change
-  }
-  return read_addresses();
-}
-
-bool Marquell::read_addresses() {
-  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : std::wstring();
-  if (line == address_line_) return false;
-  address_line_ = std::move(line);
-  return true;
-}
-
-void Marquell::watch_network() {
-  if (const WaitHandle changed = network_->change_handle()) {
-    network_watch_ = scheduler_.when_signalled(changed, [this] { addresses_changed(); });
-  }
-}
-
-void Marquell::stop_watching_network() { cancel_pending(scheduler_, network_watch_); }
-
-void Marquell::addresses_changed() {
-  network_watch_.reset();
-  network_->watch_again();
-  watch_network();
-  if (read_addresses()) show_new_lines();
+  return addresses_.follow(address_row_);
 }
 
 bool Marquell::follow_machine_state() {
@@ -186,7 +157,7 @@ bool Marquell::follow_machine_state() {
 void Marquell::show_new_lines() {
   if (main_view_ && main_view_->content().address_row == address_row_ &&
       main_view_->content().machine_state == machine_state_line_) {
-    main_view_->set_addresses(address_line_);  // in its row, which stands already
+    main_view_->set_addresses(addresses_.line());  // in its row, which stands already
     root_.notify_accessible(EVENT_OBJECT_DESCRIPTIONCHANGE);
   } else if (main_view_) {
     const ui::RedrawHold hold(root_.hwnd());
@@ -235,8 +206,7 @@ void Marquell::end_drag() {
 
 void Marquell::rebuild_view() {
   if (warning_view_) {
-    // Counting or fired, the warning comes back as it stood.
-    show_warning_view(warning_view_->action(), countdown_start(config()));
+    rebuild_warning_view();  // counting or fired
   } else {
     // No teardown: an open settings window keeps what the user typed.
     auto settings = std::move(settings_window_);
@@ -364,9 +334,14 @@ void Marquell::paint(HDC dc) {
 void Marquell::build_main_view() {
   tear_down_views();
   accent_ = resolve_accent(config(), platform_);
-  MainViewContent content{to_wide(config().display_name), shown(config().role), accent_, is_startup_enabled(platform_),
-                          address_line_, policy_number(policies(), Policy::show_power_buttons, 1) != 0,
-                          address_row_, machine_state_line_};
+  MainViewContent content{.display_name = to_wide(config().display_name),
+                          .role = shown(config().role),
+                          .accent = accent_,
+                          .startup_enabled = is_startup_enabled(platform_),
+                          .addresses = addresses_.line(),
+                          .power_buttons = policy_number(policies(), Policy::show_power_buttons, 1) != 0,
+                          .address_row = address_row_,
+                          .machine_state = machine_state_line_};
   MainViewActions actions{[this](PowerAction action) { build_warning_view(action); }, [this] { toggle_startup(); },
                           [this] { open_settings(); }};
   main_view_ = std::make_unique<MainView>(root_, root_.dpi(), language_, std::move(content), actions, contrast_);
@@ -392,7 +367,7 @@ void Marquell::build_warning_view(PowerAction action) {
   countdown_.stop();
   const std::int64_t seconds = countdown_start(config());
   pending_restart_ = read_pending_restart(platform_);
-  const SessionFacts facts = show_warning_view(action, seconds);
+  const SessionFacts facts = open_warning_view(action);
   position_window();
   audit_.warning_opened({action, seconds, demands_.typed_name, facts.other_users, facts.remote_client,
                          demands_.within_hours, platform_.milliseconds_since_start() / 1000, pending_restart_});
@@ -415,52 +390,57 @@ void Marquell::typed_name_changed() {
   }
 }
 
-Marquell::SessionFacts Marquell::show_warning_view(PowerAction action, std::int64_t widest_count) {
-  // Built again for a new scale, the warning keeps what it showed.
-  const WarningView* old = warning_view_.get();
-  const std::wstring count = old ? old->count() : std::wstring();
-  const std::wstring failure = old ? old->failure() : std::wstring();
-  const std::wstring typed = old && old->typed_name_entry() ? old->typed_name_entry()->text() : std::wstring();
-  const std::wstring reason = old && old->reason_entry() ? old->reason_entry()->text() : std::wstring();
+Marquell::SessionFacts Marquell::open_warning_view(PowerAction action) {
   // What it asks is decided once, as the session and the clock stand when the warning opens.
-  const SessionFacts facts = old ? SessionFacts{} : session_facts();
-  if (!old) {
-    reason_.clear();
-    demands_ = warning_demands(language_, policies().number(Policy::require_typed_name),
-                               policies().number(Policy::require_reason), policies().text(Policy::restart_hours),
-                               platform_.local_time(), facts.remote_client.has_value(), !facts.other_users.empty());
-  }
-  std::vector<std::wstring> notes = old ? old->notes() : warning_notes(facts);
-  const bool guarded = demands_.typed_name;
+  const SessionFacts facts = session_facts();
+  reason_.clear();
+  demands_ = warning_demands(language_, policies().number(Policy::require_typed_name),
+                             policies().number(Policy::require_reason), policies().text(Policy::restart_hours),
+                             platform_.local_time(), facts.remote_client.has_value(), !facts.other_users.empty());
+  make_warning_view(action, warning_notes(facts), {});
+  return facts;
+}
+
+void Marquell::rebuild_warning_view() {
+  // Built again for a new scale, the warning keeps what it showed and what was typed.
+  const WarningView& old = *warning_view_;
+  const auto typed = [](const ui::TextEntry* entry) { return entry ? entry->text() : std::wstring(); };
+  make_warning_view(old.action(), old.notes(),
+                    {.count = old.count(), .failure = old.failure(), .typed_name = typed(old.typed_name_entry()),
+                     .reason = typed(old.reason_entry())});
+}
+
+void Marquell::make_warning_view(PowerAction action, std::vector<std::wstring> notes, const WarningTexts& texts) {
   main_view_.reset();
   const ScreenRect work_area = plaque_monitor().work_area;
-  WarningViewContent content{to_wide(config().display_name),
-                             shown(config().role),
-                             config().purpose == DEFAULT_PURPOSE ? std::wstring() : shown(config().purpose),
-                             action,
-                             accent_,
-                             to_wide(countdown_text(language_, widest_count)),
-                             std::move(notes),
-                             guarded ? to_wide(typed_name_prompt(language_, config().display_name)) : std::wstring(),
-                             static_cast<int>(work_area.bottom - work_area.top),
-                             demands_.reason ? wide_text(language_, traits_of(action).reason_prompt) : std::wstring()};
+  WarningViewContent content{
+      .display_name = to_wide(config().display_name),
+      .role = shown(config().role),
+      .purpose = config().purpose == DEFAULT_PURPOSE ? std::wstring() : shown(config().purpose),
+      .action = action,
+      .accent = accent_,
+      .widest_count = to_wide(countdown_text(language_, countdown_start(config()))),
+      .notes = std::move(notes),
+      .typed_name_prompt =
+          demands_.typed_name ? to_wide(typed_name_prompt(language_, config().display_name)) : std::wstring(),
+      .max_height = static_cast<int>(work_area.bottom - work_area.top),
+      .reason_prompt = demands_.reason ? wide_text(language_, traits_of(action).reason_prompt) : std::wstring()};
   warning_view_ = std::make_unique<WarningView>(root_, root_.dpi(), language_, std::move(content), contrast_,
                                                 [this] { end_warning(WarningEnd::abort_button); },
                                                 [this] { run_pending_action(); }, [this] { typed_name_changed(); });
-  warning_view_->set_count(count);
-  warning_view_->show_failure(failure);
+  warning_view_->set_count(texts.count);
+  warning_view_->show_failure(texts.failure);
   if (ui::TextEntry* entry = warning_view_->reason_entry()) {
-    entry->set_text(reason);
+    entry->set_text(texts.reason);
     SetFocus(entry->hwnd());
   }
   if (ui::TextEntry* entry = warning_view_->typed_name_entry()) {
-    entry->set_text(typed);
+    entry->set_text(texts.typed_name);
     SetFocus(entry->hwnd());
   } else if (!warning_view_->reason_entry()) {
     SetFocus(warning_view_->abort_button().hwnd());
   }
   root_.notify_accessible(EVENT_OBJECT_NAMECHANGE);
-  return facts;
 }
 
 void Marquell::show_count(std::int64_t seconds) {
@@ -487,7 +467,7 @@ std::vector<std::wstring> Marquell::warning_notes(const SessionFacts& facts) con
   if (const std::string restart = restart_pending_note(language_, pending_restart_); !restart.empty()) {
     notes.push_back(to_wide(restart));
   }
-  if (!address_line_.empty()) notes.push_back(address_line_);
+  if (!addresses_.line().empty()) notes.push_back(addresses_.line());
   return notes;
 }
 
@@ -518,26 +498,10 @@ void Marquell::run_power_command(PowerAction action) {
   // The warning named the others at every second of its count, and says their programs will close.
   const bool others = !platform_.other_session_users().empty();
   const std::optional<std::string> reason = demands_.reason ? std::optional(reason_) : std::nullopt;
-  ProcessStart start = execute_local_power_action(action, others, platform_, reason);
-  if (start.process) {
+  if (power_command_.start(action, others, reason)) {
     audit_.command_started(action, countdown_.shown(), power_command_line(action, others, platform_, reason),
                            reason ? shutdown_comment(*reason) : std::string());
   }
-  watch_power_command(action, std::move(start));
-}
-
-void Marquell::watch_power_command(PowerAction action, ProcessStart start) {
-  if (!start.process) {
-    power_command_failed(action, {start.error, false});
-    return;
-  }
-  power_command_ = std::move(start.process);
-  power_command_watch_ = scheduler_.when_signalled(power_command_->wait_handle(), [this, action] {
-    power_command_watch_.reset();
-    const std::optional<std::uint32_t> status = power_command_->exit_status();
-    power_command_.reset();
-    if (status && *status != 0) power_command_failed(action, {*status, true});
-  });
 }
 
 void Marquell::power_command_failed(PowerAction action, const PowerFailure& failure) {
@@ -556,20 +520,20 @@ void Marquell::power_command_failed(PowerAction action, const PowerFailure& fail
   root_.announce();
 }
 
-void Marquell::stop_watching_power_command() {
-  cancel_pending(scheduler_, power_command_watch_);
-  power_command_.reset();
-}
-
 void Marquell::open_settings() {
   if (SettingsWindow* open = settings_window()) {
     open->raise();
     return;
   }
   const ManagedFields managed = managed_settings_fields(policies());
-  SettingsValues values{to_wide(config().display_name), to_wide(config().hostname), shown(config().role),
-                        shown(config().purpose), to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
-                        config().start_with_windows, config().always_on_top, managed};
+  SettingsValues values{.display_name = to_wide(config().display_name),
+                        .hostname = to_wide(config().hostname),
+                        .role = shown(config().role),
+                        .purpose = shown(config().purpose),
+                        .countdown = to_wide(std::to_string(config().safe_shutdown_delay_seconds)),
+                        .start_with_windows = config().start_with_windows,
+                        .always_on_top = config().always_on_top,
+                        .managed = managed};
   settings_window_ = ui::make_window<SettingsWindow>(root_.hwnd(), plaque_monitor().work_area, root_.dpi(), language_,
                                                      values, contrast_,
                                                      [this] { settings_window_.reset(); },
@@ -585,8 +549,11 @@ void Marquell::save_settings() {
   const auto edited_or_kept = [](const std::wstring& entry, const std::string& own_text) {
     return entry == shown(own_text) ? own_text : to_utf8(entry);
   };
-  const SettingsInput input{edited_or_kept(values.role, own.role), edited_or_kept(values.purpose, own.purpose),
-                            to_utf8(values.countdown), values.start_with_windows, values.always_on_top};
+  const SettingsInput input{.role = edited_or_kept(values.role, own.role),
+                            .purpose = edited_or_kept(values.purpose, own.purpose),
+                            .countdown = to_utf8(values.countdown),
+                            .start_with_windows = values.start_with_windows,
+                            .always_on_top = values.always_on_top};
   const bool saved = keeper_.save(record_after_settings_save(own, input, policies()));
   follow_shutdown_guard();  // the reason names the role and the purpose
   if (!saved) {

@@ -6,15 +6,17 @@
 #include <optional>
 #include <string>
 
-#include "audit/events.h"
 #include "config/policy.h"
 #include "config/record_keeper.h"
 #include "desktop/machine_state.h"
 #include "platform/scheduler.h"
+#include "power/audit_log.h"
 #include "power/countdown.h"
 #include "power/warning_lines.h"
 #include "widget/frame_window.h"
+#include "widget/address_watch.h"
 #include "widget/main_view.h"
+#include "widget/power_command.h"
 #include "widget/root_window.h"
 #include "widget/settings_window.h"
 #include "widget/shutdown_guard.h"
@@ -51,7 +53,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   // What shows: the plaque or the warning, and the settings window when open.
   MainView* main_view() const { return main_view_.get(); }
   WarningView* warning_view() const { return warning_view_.get(); }
-  const std::wstring& address_line() const { return address_line_; }
+  const std::wstring& address_line() const { return addresses_.line(); }
   const std::wstring& machine_state_line() const { return machine_state_line_; }
   SettingsWindow* settings_window() const;
   // The environment frame's windows, one a monitor; none without the policy.
@@ -77,14 +79,9 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   void flash_step();
   // The frame as the policy, the monitors, the accent and the record say now.
   void show_frames();
-  // Opens or lets go of the machine's addresses as the policy says; reads them when it opens them,
-  // and at a reload only where Windows gives no signal of their change: whether the line changed.
+  // The machine's addresses as the policy says (AddressWatch::follow), once the first picture shows:
+  // whether the line changed.
   bool follow_addresses();
-  // The addresses as Windows has them now; whether the line changed.
-  bool read_addresses();
-  void watch_network();
-  void stop_watching_network();
-  void addresses_changed();
   // Reads how long the machine is up and what waits for a restart, while the policy shows the line
   // or the warning its note: whether the line or the note changed.
   bool follow_machine_state();
@@ -123,15 +120,18 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   };
   SessionFacts session_facts() const;
   std::vector<std::wstring> warning_notes(const SessionFacts& facts) const;
-  // What it found of the session when it opened (nothing when built again as it stood).
-  SessionFacts show_warning_view(PowerAction action, std::int64_t widest_count);
-  // The power command runs on; the warning tells if it could not start or exited with a failure.
-  // Starts the power command and watches it; the warning tells if it could not start or exited
-  // with a failure.
+  // A warning that opens: what it asks and what it found of the session.
+  SessionFacts open_warning_view(PowerAction action);
+  // The warning built again for the display or the colours, as it stood.
+  void rebuild_warning_view();
+  // What a warning shows beyond its content: the count, the failure and what was typed.
+  struct WarningTexts {
+    std::wstring count, failure, typed_name, reason;
+  };
+  void make_warning_view(PowerAction action, std::vector<std::wstring> notes, const WarningTexts& texts);
+  // Starts the power command; the warning tells if it could not start or exited with a failure.
   void run_power_command(PowerAction action);
-  void watch_power_command(PowerAction action, ProcessStart start);
   void power_command_failed(PowerAction action, const PowerFailure& failure);
-  void stop_watching_power_command();
   // The launcher and always-on-top as the record says.
   void apply_record_to_desktop();
 
@@ -147,10 +147,8 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   std::unique_ptr<WarningView> warning_view_;
   std::unique_ptr<SettingsWindow> settings_window_;
   std::vector<std::unique_ptr<FrameWindow>> frames_;
-  std::unique_ptr<NetworkAddresses> network_;
-  std::optional<Scheduler::TimerId> network_watch_;
   // "10.0.2.15", "No network"; empty without the policy.
-  std::wstring address_line_;
+  AddressWatch addresses_;
   // Whether the plaque has the address line's row: with ShowAddresses, also while the line is read.
   bool address_row_ = false;
   // "Up 5 hours · restart pending: Windows Update"; empty without the policy.
@@ -162,8 +160,7 @@ class Marquell final : private RootWindow::Listener, private RecordKeeper::Liste
   // What the warning that shows asks, and the reason typed for it.
   WarningDemands demands_;
   std::string reason_;
-  std::unique_ptr<StartedProcess> power_command_;
-  std::optional<Scheduler::TimerId> power_command_watch_;
+  PowerCommand power_command_;
   std::optional<Scheduler::TimerId> flash_job_;
   std::optional<Scheduler::TimerId> after_first_paint_;
   int flash_steps_left_ = 0;

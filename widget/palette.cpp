@@ -58,9 +58,10 @@ WarningColors warning_colors(COLORREF accent, const Contrast& contrast) {
   if (!contrast) {
     const COLORREF PANEL = ui::color_ref(WARNING_PANEL);
     const COLORREF name = ui::color_ref(warning_name_color(rgb_of(accent)));
+    ui::ButtonLook confirm = button(RGB(0x15, 0x80, 0x3d), RGB(0x22, 0xa3, 0x54));
+    confirm.disabled_background = RGB(0x4b, 0x50, 0x57);
     return {PANEL, accent, RGB(0, 0, 0), WHITE, PANEL, name, RGB(0xf1, 0xc7, 0xc7), WHITE, WHITE, PANEL,
-            WHITE, PANEL, std::nullopt,
-            button(RGB(0xb9, 0x1c, 0x1c), RGB(0xdc, 0x26, 0x26)), button(RGB(0x15, 0x80, 0x3d), RGB(0x22, 0xa3, 0x54))};
+            WHITE, PANEL, std::nullopt, button(RGB(0xb9, 0x1c, 0x1c), RGB(0xdc, 0x26, 0x26)), confirm};
   }
   const SystemColors& s = *contrast;
   const ui::ButtonLook look = system_button(s);

@@ -8,7 +8,8 @@ RootWindow::RootWindow(ui::WindowKey) {
   arguments.title = ROOT_WINDOW_TITLE;
   arguments.style = WS_POPUP | WS_CLIPCHILDREN;
   arguments.ex_style = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
-  arguments.bounds = {0, 0, 1, 1};
+  arguments.position = {0, 0};
+  arguments.size = {1, 1};
   arguments.background = TRANSPARENT_KEY;
   create(arguments);
   if (const UINT dpi = GetDpiForWindow(hwnd())) dpi_ = static_cast<int>(dpi);

@@ -40,7 +40,8 @@ SettingsWindow::SettingsWindow(ui::WindowKey, HWND owner, const ScreenRect& work
   arguments.application_icon = true;
   RECT plaque{};
   GetWindowRect(owner, &plaque);
-  arguments.bounds = {plaque.left, plaque.top, 0, 0};  // made on the plaque's monitor, placed below
+  arguments.position = {plaque.left, plaque.top};  // made on the plaque's monitor, placed below
+  arguments.size = {0, 0};
   if (!create(arguments)) return;
 
   make_controls(values, std::move(cancel), std::move(save));
@@ -79,22 +80,33 @@ void SettingsWindow::make_controls(const SettingsValues& values, Callback<void()
   countdown_ = add_entry_row(TextId::countdown_seconds, values.countdown, 10,
                              values.managed.contains(SettingsField::countdown));
 
-  startup_check_ =
-      std::make_unique<ui::CheckBox>(*this, STARTUP_ID, wide_text(language_, TextId::start_with_windows),
-                                     fonts_.label.get(), colors_.check_box, dpi_, values.start_with_windows);
-  topmost_check_ = std::make_unique<ui::CheckBox>(*this, TOPMOST_ID, wide_text(language_, TextId::always_on_top),
-                                                  fonts_.label.get(), colors_.check_box, dpi_, values.always_on_top);
+  const auto check_box = [&](int id, TextId text, bool checked) {
+    return std::make_unique<ui::CheckBox>(
+        *this,
+        ui::ButtonArguments{
+            .id = id, .text = wide_text(language_, text), .font = fonts_.label.get(), .look = colors_.check_box},
+        dpi_, checked);
+  };
+  startup_check_ = check_box(STARTUP_ID, TextId::start_with_windows, values.start_with_windows);
+  topmost_check_ = check_box(TOPMOST_ID, TextId::always_on_top, values.always_on_top);
   if (values.managed.contains(SettingsField::always_on_top)) {
     topmost_note_ = make_managed_note();
     EnableWindow(topmost_check_->hwnd(), FALSE);
   }
 
   const SIZE padding = button_padding(dpi_);
-  cancel_ = std::make_unique<ui::FlatButton>(*this, CANCEL_ID, wide_text(language_, TextId::cancel),
-                                             fonts_.button.get(), colors_.cancel, padding,
-                                             std::move(cancel));
-  save_ = std::make_unique<ui::FlatButton>(*this, SAVE_ID, wide_text(language_, TextId::save), fonts_.button.get(),
-                                           colors_.save, padding, std::move(save));
+  cancel_ = std::make_unique<ui::FlatButton>(*this, ui::ButtonArguments{.id = CANCEL_ID,
+                                                                        .text = wide_text(language_, TextId::cancel),
+                                                                        .font = fonts_.button.get(),
+                                                                        .look = colors_.cancel,
+                                                                        .padding = padding,
+                                                                        .on_press = cancel});
+  save_ = std::make_unique<ui::FlatButton>(*this, ui::ButtonArguments{.id = SAVE_ID,
+                                                                      .text = wide_text(language_, TextId::save),
+                                                                      .font = fonts_.button.get(),
+                                                                      .look = colors_.save,
+                                                                      .padding = padding,
+                                                                      .on_press = save});
 }
 
 std::unique_ptr<ui::Label> SettingsWindow::make_field_label(const std::wstring& text) {

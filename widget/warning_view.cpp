@@ -6,12 +6,11 @@
 #include <span>
 
 #include "platform/win32_text.h"
+#include "widget/control_ids.h"
 #include "widget/wide_text.h"
 
 namespace marquell {
 namespace {
-
-using namespace std::literals;
 
 // The most lines of each text: with long texts the count and the buttons still show.
 constexpr int TITLE_LINES = 2, NAME_LINES = 2, ROLE_LINES = 3, PURPOSE_LINES = 4, ACTION_LINES = 2, NOTE_LINES = 2,
@@ -42,10 +41,16 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
   fixed_lines_ = lines_.size();
   for (std::wstring& note : content.notes) add_line(std::move(note), small_font_.get(), colors_.role, NOTE_LINES);
   const SIZE padding{px(6), px(4)};
-  abort_ = std::make_unique<ui::FlatButton>(parent, 201, wide_text(language, TextId::abort), button_font_.get(),
-                                            colors_.abort, padding, std::move(abort));
-  confirm_ = std::make_unique<ui::FlatButton>(parent, 202, wide_text(language, TextId::confirm), button_font_.get(),
-                                              colors_.confirm, padding, std::move(confirm));
+  const auto button = [&](int id, TextId text, const ui::ButtonLook& look, Callback<void()> on_press) {
+    return std::make_unique<ui::FlatButton>(parent, ui::ButtonArguments{.id = id,
+                                                                        .text = wide_text(language, text),
+                                                                        .font = button_font_.get(),
+                                                                        .look = look,
+                                                                        .padding = padding,
+                                                                        .on_press = on_press});
+  };
+  abort_ = button(ABORT_ID, TextId::abort, colors_.abort, abort);
+  confirm_ = button(CONFIRM_ID, TextId::confirm, colors_.confirm, confirm);
   // Tab order follows the windows' order: the name's entry, the reason's, then ABORT and CONFIRM.
   const auto entry_on_top = [&](int id) {
     auto entry = std::make_unique<ui::TextEntry>(parent, id, std::wstring(), action_font_.get(),
@@ -58,11 +63,11 @@ WarningView::WarningView(ui::Window& parent, int dpi, const Language& language, 
     return entry;
   };
   if (!reason_prompt_.text.empty()) {
-    reason_entry_ = entry_on_top(204);
+    reason_entry_ = entry_on_top(REASON_ID);
     // What Windows' record keeps of a comment.
     SendMessageW(reason_entry_->hwnd(), EM_SETLIMITTEXT, MAX_SHUTDOWN_COMMENT_UNITS, 0);
   }
-  if (!prompt_.text.empty()) typed_name_entry_ = entry_on_top(203);
+  if (!prompt_.text.empty()) typed_name_entry_ = entry_on_top(TYPED_NAME_ID);
   lay_out();
 }
 
@@ -131,7 +136,7 @@ ui::AccessibleFacts WarningView::describe() const {
   const bool counting = failure_.text.empty() && !count_.empty();
   const PowerActionTraits traits = traits_of(action_);
   facts.name = wide_text(language_, counting ? traits.spoken_counting : traits.spoken,
-                         {{"name"sv, to_utf8(lines_[1].text)}, {"count"sv, to_utf8(count_)}});
+                         {{"name", to_utf8(lines_[1].text)}, {"count", to_utf8(count_)}});
   std::wstring& description = facts.description;
   for (std::size_t i = 2; i < std::size(lines_); ++i) {
     if (!description.empty()) description += L'\n';
@@ -169,6 +174,9 @@ bool WarningView::set_notes(const std::vector<std::wstring>& notes) {
 bool WarningView::show_failure(std::wstring text) {
   if (text == failure_.text) return false;
   failure_.text = std::move(text);
+  // CONFIRM has nothing left to do: ABORT, and Escape, stay.
+  if (GetFocus() == confirm_->hwnd()) SetFocus(abort_->hwnd());
+  confirm_->set_enabled(failure_.text.empty());
   lay_out();
   return true;
 }

@@ -68,7 +68,7 @@ class WarningView final : public View {
   // These two lay the view out again, for a new size: whether anything changed.
   bool set_notes(const std::vector<std::wstring>& notes);
   std::vector<std::wstring> notes() const;
-  // Shown in place of the count from now on.
+  // Shown in place of the count from now on, with CONFIRM unavailable.
   bool show_failure(std::wstring text);
   const std::wstring& failure() const { return failure_.text; }
 

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "audit/events.h"
+#include "config/settings_file_health.h"
+#include "power/audit_log.h"
 #include "config/config_store.h"
 #include "support/recording_events.h"
 #include "support/test_platform.h"
@@ -29,8 +31,8 @@ TEST(AuditLog, NoInsertedStringCanBeReadAsAParameterReference) {
   testing::TestPlatform platform;
   platform.user = "WS-01\\%%1";
   testing::RecordingEventSink sink;
-  AuditLog log(platform, sink);
-  log.settings_file_left("C:\\%%2\\machine_status.json");
+  EventReporter log(platform, sink);
+  log.report(EventId::settings_file_left, EventType::warning, {"C:\\%%2\\machine_status.json"});
   ASSERT_EQ(sink.events.size(), 1u);
   EXPECT_EQ(sink.events[0].strings[1], "WS-01\\%\u2060%1");
   EXPECT_EQ(sink.events[0].strings.back(), "C:\\%\u2060%2\\machine_status.json");
@@ -101,17 +103,6 @@ TEST(AuditLog, EachStepIsOneEventWithItsIdTypeAndStrings) {
        {EventId::windows_shutdown_let_through, EventType::warning, with({"locked"})}},
       {[&] { log.windows_shutdown_let_through(SessionAbsence::no_user); },
        {EventId::windows_shutdown_let_through, EventType::warning, with({"no user"})}},
-      {[&] { log.settings_file_refused("C:\\p\\machine_status.json", "C:\\p\\machine_status.json.invalid"); },
-       {EventId::settings_file_refused, EventType::warning,
-        with({"C:\\p\\machine_status.json", "C:\\p\\machine_status.json.invalid"})}},
-      {[&] { log.settings_file_left("C:\\p\\machine_status.json"); },
-       {EventId::settings_file_left, EventType::warning, with({"C:\\p\\machine_status.json"})}},
-      {[&] { log.settings_file_held("C:\\p\\machine_status.json"); },
-       {EventId::settings_file_held, EventType::warning, with({"C:\\p\\machine_status.json"})}},
-      {[&] { log.settings_file_unwritable("C:\\p\\machine_status.json"); },
-       {EventId::settings_file_unwritable, EventType::warning, with({"C:\\p\\machine_status.json"})}},
-      {[&] { log.settings_file_usable("C:\\p\\machine_status.json"); },
-       {EventId::settings_file_usable, EventType::information, with({"C:\\p\\machine_status.json"})}},
   };
   for (const Case& c : cases) {
     sink.events.clear();
@@ -168,7 +159,7 @@ TEST(SettingsFileHealth, EachTroubleIsReportedOnceWhenItStartsAndOnceWhenAllAreO
   platform.environment["COMPUTERNAME"] = "WS-01";
   platform.environment["LOCALAPPDATA"] = scratch.path("Local");
   testing::RecordingEventSink sink;
-  AuditLog log(platform, sink);
+  EventReporter log(platform, sink);
   ConfigStore store(platform);
   const ConfigLocation& location = store.location();
   SettingsFileHealth health(log, location);
@@ -207,6 +198,7 @@ TEST(SettingsFileHealth, EachTroubleIsReportedOnceWhenItStartsAndOnceWhenAllAreO
     step.act();
     EXPECT_EQ(sink.ids(), step.reported) << step.name;
     for (const Event& event : sink.events) {
+      EXPECT_EQ(event.type, event.id == EventId::settings_file_usable ? EventType::information : EventType::warning);
       EXPECT_EQ(event.strings.at(3), location.file) << step.name;
       if (event.id == EventId::settings_file_refused) {
         EXPECT_EQ(event.strings.at(4), location.refused_copy);

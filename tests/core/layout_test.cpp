@@ -46,10 +46,26 @@ TEST(SplitRow, GivesEachButtonHalfOfWhatTheRowLeaves) {
       {0, 100, {80, 20}, {80, 20}, 3, {3, 5, 83, 25}, {89, 5, 97, 25}},  // too narrow: the first keeps its width
   };
   for (const auto& c : cases) {
-    const auto [first, second] = split_row(c.left, c.right, 5, c.first, c.second, c.gap);
+    const auto [first, second] = split_row(c.left, c.right, 5, std::array{c.first, c.second}, c.gap);
     EXPECT_EQ(first, c.expected_first) << c.left << ".." << c.right;
     EXPECT_EQ(second, c.expected_second) << c.left << ".." << c.right;
   }
+  // One button a power action, however many: each takes an even share, the last the rest.
+  EXPECT_EQ(split_row(10, 110, 5, std::array{Extent{40, 20}}, 2), (std::array{Box{12, 5, 108, 25}}));
+  EXPECT_EQ(split_row(0, 300, 5, std::array{Extent{50, 20}, Extent{60, 20}, Extent{70, 24}}, 2),
+            (std::array{Box{2, 5, 88, 29}, Box{92, 5, 188, 29}, Box{192, 5, 298, 29}}));
+}
+
+constexpr std::size_t SHUTDOWN = index_of(PowerAction::shutdown), RESTART = index_of(PowerAction::restart);
+
+// The plaque's texts and buttons as measured at `dpi`, with neither line under the role.
+PlaqueMeasures measured(int dpi) {
+  const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
+  PlaqueMeasures measures{.name_height = px(30), .role_height = px(16), .startup_toggle = {px(80), px(21)},
+                          .settings = {px(62), px(19)}};
+  measures.power_buttons[SHUTDOWN] = {px(70), px(23)};
+  measures.power_buttons[RESTART] = {px(62), px(23)};
+  return measures;
 }
 
 TEST(PlaqueLayout, CutsTheCornersOfEachOutlineAndScalesEachCornerOnItsOwn) {
@@ -67,8 +83,7 @@ TEST(PlaqueLayout, CutsTheCornersOfEachOutlineAndScalesEachCornerOnItsOwn) {
   for (const int dpi : DPIS) {
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
-    const PlaqueLayout layout = layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)},
-                                              {px(80), px(21)}, {px(62), px(19)});
+    const PlaqueLayout layout = layout_plaque(dpi, measured(dpi));
     const Box inner{g.inner_inset, g.inner_inset, g.size.width - g.inner_inset, g.size.height - g.inner_inset};
     EXPECT_EQ(layout.outer, cut_corner_polygon(outer, c, dpi));
     EXPECT_EQ(layout.inner, cut_corner_polygon(inner, c, dpi));
@@ -91,29 +106,28 @@ TEST(PlaqueLayout, CutsTheCornersOfEachOutlineAndScalesEachCornerOnItsOwn) {
 }
 
 TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
-  const PlaqueLayout at_96 = layout_plaque(96, 30, 16, {70, 23}, {62, 23}, {80, 21}, {62, 19});
+  const PlaqueLayout at_96 = layout_plaque(96, measured(96));
   EXPECT_EQ(at_96.size, PLAQUE_GEOMETRY.size);
   EXPECT_EQ(at_96.name, (Box{14, 12, 278, 42}));
   EXPECT_EQ(at_96.role, (Box{14, 43, 278, 59}));
-  EXPECT_EQ(at_96.shutdown, (Box{16, 73, 148, 96}));
-  EXPECT_EQ(at_96.restart, (Box{152, 73, 276, 96}));
+  EXPECT_EQ(at_96.power_buttons[SHUTDOWN], (Box{16, 73, 148, 96}));
+  EXPECT_EQ(at_96.power_buttons[RESTART], (Box{152, 73, 276, 96}));
   EXPECT_EQ(at_96.settings, (Box{216, 106, 278, 125}));
   EXPECT_EQ(at_96.startup_toggle, (Box{16, 105, 208, 126}));
 
   for (const int dpi : DPIS) {
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
-    const PlaqueLayout layout = layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)},
-                                              {px(80), px(21)}, {px(62), px(19)});
+    const PlaqueLayout layout = layout_plaque(dpi, measured(dpi));
     EXPECT_EQ(layout.size, (Extent{px(PLAQUE_GEOMETRY.size.width), px(PLAQUE_GEOMETRY.size.height)}));
-    for (const Box& box : {layout.name, layout.role, layout.shutdown, layout.restart, layout.settings,
-                           layout.startup_toggle}) {
+    for (const Box& box : {layout.name, layout.role, layout.power_buttons[SHUTDOWN], layout.power_buttons[RESTART],
+                           layout.settings, layout.startup_toggle}) {
       EXPECT_TRUE(inside(box, layout.size));
     }
     EXPECT_LE(layout.name.bottom, layout.role.top);
-    EXPECT_LT(layout.role.bottom, layout.shutdown.top);
-    EXPECT_LT(layout.shutdown.bottom, layout.startup_toggle.top);
-    EXPECT_EQ(layout.restart.left - layout.shutdown.right, 2 * px(2));
+    EXPECT_LT(layout.role.bottom, layout.power_buttons[SHUTDOWN].top);
+    EXPECT_LT(layout.power_buttons[SHUTDOWN].bottom, layout.startup_toggle.top);
+    EXPECT_EQ(layout.power_buttons[RESTART].left - layout.power_buttons[SHUTDOWN].right, 2 * px(2));
     EXPECT_EQ(layout.startup_toggle.right + px(8), layout.settings.left);
     EXPECT_EQ(layout.settings.right, layout.panel.right);
     EXPECT_EQ(layout.name.left, layout.panel.left);
@@ -122,10 +136,12 @@ TEST(PlaqueLayout, StacksTheRowsInsideThePanelAtEveryScale) {
 }
 
 TEST(PlaqueLayout, WithoutPowerButtonsThePlaqueClosesUpTheirRow) {
-  const PlaqueLayout at_96 = layout_plaque(96, 30, 16, {70, 23}, {62, 23}, {80, 21}, {62, 19}, false, false);
+  PlaqueMeasures without_buttons = measured(96);
+  without_buttons.has_power_buttons = false;
+  const PlaqueLayout at_96 = layout_plaque(96, without_buttons);
   EXPECT_EQ(at_96.size, (Extent{292, 154 - 23 - 9}));
-  EXPECT_EQ(at_96.shutdown, Box{});
-  EXPECT_EQ(at_96.restart, Box{});
+  EXPECT_EQ(at_96.power_buttons[SHUTDOWN], Box{});
+  EXPECT_EQ(at_96.power_buttons[RESTART], Box{});
   EXPECT_EQ(at_96.startup_toggle, (Box{16, 73, 208, 94}));
   EXPECT_EQ(at_96.settings, (Box{216, 74, 278, 93}));
 
@@ -136,8 +152,11 @@ TEST(PlaqueLayout, WithoutPowerButtonsThePlaqueClosesUpTheirRow) {
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const auto plaque = [&](bool power_buttons) {
-      return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(22)}, {px(80), px(21)},
-                           {px(62), px(19)}, address_line, power_buttons);
+      PlaqueMeasures measures = measured(dpi);
+      measures.power_buttons[RESTART].height = px(22);
+      measures.address_line = address_line;
+      measures.has_power_buttons = power_buttons;
+      return layout_plaque(dpi, measures);
     };
     const PlaqueLayout full = plaque(true), closed = plaque(false);
     const int row = full.startup_toggle.top - closed.startup_toggle.top;
@@ -170,8 +189,9 @@ TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const auto lay_out = [&](bool address_line) {
-      return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)}, {px(80), px(21)},
-                           {px(62), px(19)}, address_line);
+      PlaqueMeasures measures = measured(dpi);
+      measures.address_line = address_line;
+      return layout_plaque(dpi, measures);
     };
     const PlaqueLayout without = lay_out(false), with = lay_out(true);
     EXPECT_EQ(without.addresses, Box{});
@@ -181,7 +201,8 @@ TEST(PlaqueLayout, TheAddressLineGoesUnderTheRoleAndTheRestMovesDown) {
     EXPECT_EQ(with.role, without.role);
     EXPECT_EQ(with.addresses, (Box{px(14), without.role.bottom, px(278), without.role.bottom + px(16)}));
     const int down = with.addresses.height();
-    for (const auto& [moved, before] : {std::pair{with.shutdown, without.shutdown}, {with.restart, without.restart},
+    for (const auto& [moved, before] : {std::pair{with.power_buttons[SHUTDOWN], without.power_buttons[SHUTDOWN]},
+                                        {with.power_buttons[RESTART], without.power_buttons[RESTART]},
                                         {with.startup_toggle, without.startup_toggle},
                                         {with.settings, without.settings}}) {
       EXPECT_EQ(moved, (Box{before.left, before.top + down, before.right, before.bottom + down}));
@@ -195,8 +216,11 @@ TEST(PlaqueLayout, TheMachineStateLineGoesUnderTheAddressesOrTheRole) {
     SCOPED_TRACE(dpi);
     const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
     const auto lay_out = [&](bool address_line, bool state_line, bool power_buttons = true) {
-      return layout_plaque(dpi, px(30), px(16), {px(70), px(23)}, {px(62), px(23)}, {px(80), px(21)},
-                           {px(62), px(19)}, address_line, power_buttons, state_line);
+      PlaqueMeasures measures = measured(dpi);
+      measures.address_line = address_line;
+      measures.state_line = state_line;
+      measures.has_power_buttons = power_buttons;
+      return layout_plaque(dpi, measures);
     };
     const PlaqueLayout plain = lay_out(false, false), state = lay_out(false, true), both = lay_out(true, true);
     EXPECT_EQ(plain.machine_state, Box{});
@@ -206,7 +230,8 @@ TEST(PlaqueLayout, TheMachineStateLineGoesUnderTheAddressesOrTheRole) {
     EXPECT_EQ(both.size, plaque_size(dpi, 2));
     EXPECT_EQ(both.size, (Extent{px(292), px(154 + 32)}));
     EXPECT_EQ(both.settings.top, plain.settings.top + state.machine_state.height() + both.addresses.height());
-    for (const Box& box : {both.shutdown, both.restart, both.startup_toggle, both.settings}) {
+    for (const Box& box :
+         {both.power_buttons[SHUTDOWN], both.power_buttons[RESTART], both.startup_toggle, both.settings}) {
       EXPECT_TRUE(inside(box, both.size));
       EXPECT_GE(box.top, both.machine_state.bottom);
     }

@@ -136,7 +136,7 @@ class RecordKeeperTest : public ::testing::Test {
   KeeperPlatform platform;
   Listener listener;
   testing::RecordingEventSink events;
-  AuditLog audit{platform, events};
+  EventReporter audit{platform, events};
   std::unique_ptr<RecordKeeper> keeper;
 };
 

@@ -1,5 +1,6 @@
 // Reads the widget's window as a screen reader does, from another process: the name and the
-// description of its client area's accessible object, one per line in UTF-8.
+// description of its client area's accessible object, one per line in UTF-8. Given a control's id,
+// it reads that control instead: its name, and "unavailable" or "available".
 #include <windows.h>
 #include <oleacc.h>
 
@@ -28,16 +29,28 @@ std::string read(IAccessible* object, HRESULT (STDMETHODCALLTYPE IAccessible::*g
 
 }  // namespace
 
-int wmain() {
-  const HWND window = FindWindowW(L"TavrolenMarquell", L"Tavrolen Marquell");
+int wmain(int argc, wchar_t** argv) {
+  HWND window = FindWindowW(L"TavrolenMarquell", L"Tavrolen Marquell");
+  const bool control = argc > 1;
+  if (window && control) window = GetDlgItem(window, _wtoi(argv[1]));
   if (!window) return 2;
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
   int status = 4;
   IAccessible* object = nullptr;
   if (SUCCEEDED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible),
                                            reinterpret_cast<void**>(&object)))) {
-    std::printf("%s\n%s\n", read(object, &IAccessible::get_accName).c_str(),
-                read(object, &IAccessible::get_accDescription).c_str());
+    if (control) {
+      VARIANT self{}, state{};
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      const bool unavailable = object->get_accState(self, &state) == S_OK && state.vt == VT_I4 &&
+                               (state.lVal & STATE_SYSTEM_UNAVAILABLE);
+      std::printf("%s\n%s\n", read(object, &IAccessible::get_accName).c_str(),
+                  unavailable ? "unavailable" : "available");
+    } else {
+      std::printf("%s\n%s\n", read(object, &IAccessible::get_accName).c_str(),
+                  read(object, &IAccessible::get_accDescription).c_str());
+    }
     object->Release();
     status = 0;
   }

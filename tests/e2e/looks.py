@@ -12,6 +12,7 @@ START_TOGGLE = "#08242b"  # ringed in the accent while the start is on
 # The power warning
 WARNING_PANEL = "#220b0d"
 ABORT, CONFIRM = "#b91c1c", "#15803d"
+CONFIRM_UNAVAILABLE = "#4b5057"  # its face once the command did not go through
 FAILURE_LINE = "#ffffff"  # "Shutdown did not start: ..."
 
 # The settings window

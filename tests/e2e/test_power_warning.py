@@ -1,10 +1,14 @@
 """Shutdown and Restart as a person uses them, with a stub that records what shutdown.exe was given."""
 
+import os
 import time
 import unittest
 
 from harness import Session, record_with_delay, wait_until
-from looks import ABORT, ACCENT, CONFIRM, FAILURE_LINE, PLAQUE_SIZE, RESTART, SHUTDOWN, WARNING_PANEL
+from looks import ABORT, ACCENT, CONFIRM, CONFIRM_UNAVAILABLE, FAILURE_LINE, PLAQUE_SIZE, RESTART, SHUTDOWN, WARNING_PANEL
+
+PROBE = os.environ.get("MARQUELL_ACCESSIBLE_PROBE", "")
+CONFIRM_ID = 202
 
 
 class PowerWarning(unittest.TestCase):
@@ -57,7 +61,13 @@ class PowerWarning(unittest.TestCase):
 class CommandThatDoesNotGoThrough(unittest.TestCase):
     """A refusing or missing shutdown.exe: the warning says so instead of sitting at "0 seconds"."""
 
-    def check_failure_shows(self, session, name):
+    def confirm_as_read(self, session):
+        """CONFIRM's name and availability, as a screen reader in another process reads them."""
+        result = session.wine(PROBE, CONFIRM_ID, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout.splitlines()
+
+    def check_failure_shows(self, session, name, leave_by_keys=False):
         session.xdotool("mousemove", *session.find_on_widget(SHUTDOWN))
         time.sleep(0.15)
         session.xdotool("click", 1)
@@ -65,6 +75,8 @@ class CommandThatDoesNotGoThrough(unittest.TestCase):
         time.sleep(0.5)
         counting = session.geometry()
         self.assertNotEqual(counting[2:], session.plaque_size)
+        if PROBE:
+            self.assertEqual(self.confirm_as_read(session), ["CONFIRM NOW - I Mean It", "available"])
         # The failure line stands in place of the large count: the warning is placed again, shorter.
         stub_ran = []  # when the stub's log appeared: Wine may be slow to start it on a busy machine
 
@@ -83,9 +95,19 @@ class CommandThatDoesNotGoThrough(unittest.TestCase):
         shot = wait_until(lambda: (s := session.screenshot(name)).pixel(x + 4, y + h // 2) == WARNING_PANEL and s, 5)
         self.assertTrue(shot, "the shorter warning was not painted")
         self.assertIsNotNone(shot.find(FAILURE_LINE, x + 20, y + h // 2, x + w - 20, y + h - 30), "no failure line")
-        # Still the fired warning: ABORT returns to the plaque.
-        session.click(session.find_on_widget(ABORT, name=name + "-abort"))
-        self.assertEqual(session.geometry()[2:], session.plaque_size)
+        # CONFIRM has nothing left to do: greyed, unavailable to a screen reader, passed over by Tab.
+        self.assertIsNone(shot.find(CONFIRM, x, y, x + w, y + h), "CONFIRM still green")
+        self.assertIsNotNone(shot.find(CONFIRM_UNAVAILABLE, x, y, x + w, y + h), "no greyed CONFIRM")
+        if PROBE:
+            self.assertEqual(self.confirm_as_read(session), ["CONFIRM NOW - I Mean It", "unavailable"])
+        # Still the fired warning: ABORT returns to the plaque, by a click, or by Tab and Space since
+        # Tab no longer stops at CONFIRM.
+        if leave_by_keys:
+            session.key("Tab")
+            session.key("space")
+        else:
+            session.click(session.find_on_widget(ABORT, name=name + "-abort"))
+        self.assertTrue(wait_until(lambda: session.geometry()[2:] == session.plaque_size, 5, 0.05), "not the plaque")
         print(f"failure line {seen - zero:.2f} s after 0 seconds")
         return seen - max([zero] + stub_ran)
 
@@ -97,7 +119,7 @@ class CommandThatDoesNotGoThrough(unittest.TestCase):
 
     def test_a_command_that_is_missing(self):
         with Session(config=record_with_delay(2), stub_missing=True) as session:
-            late = self.check_failure_shows(session, "warning-command-missing")
+            late = self.check_failure_shows(session, "warning-command-missing", leave_by_keys=True)
             self.assertLess(late, 1.0)
 
 

@@ -229,7 +229,7 @@ class TestPlatform : public SystemPlatform {
 
   // The machine's network as the fake addresses report it; its address is their change handle.
   struct Network {
-    std::vector<std::string> addresses;
+    std::vector<Ipv4Address> addresses;
     int opened = 0, open = 0, watches = 0;
     mutable int reads = 0;
     // A system that signals no change of its addresses.
@@ -267,7 +267,7 @@ class TestPlatform : public SystemPlatform {
    public:
     explicit FakeAddresses(std::shared_ptr<Network> network) : network_(std::move(network)) { ++network_->open; }
     ~FakeAddresses() override { --network_->open; }
-    std::vector<std::string> ipv4_addresses() const override {
+    std::vector<Ipv4Address> ipv4_addresses() const override {
       ++network_->reads;
       return network_->addresses;
     }

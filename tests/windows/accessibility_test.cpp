@@ -184,6 +184,20 @@ TEST_F(AccessibilityTest, TheWarningReadsAsASentenceThatFollowsTheCount) {
   EXPECT_EQ(read_accessible(root.hwnd()).name, L"WS-01");
 }
 
+TEST_F(AccessibilityTest, AfterAFailureConfirmReadsAsUnavailable) {
+  start();
+  platform.start_error = 5;
+  click(widget->main_view()->power_button(PowerAction::shutdown));
+  const HWND confirm = widget->warning_view()->confirm_button().hwnd();
+  EXPECT_FALSE(read_accessible(confirm).state & STATE_SYSTEM_UNAVAILABLE);
+  click(widget->warning_view()->confirm_button());
+  const Read read = read_accessible(confirm);
+  EXPECT_EQ(read.name, L"CONFIRM NOW - I Mean It");
+  EXPECT_EQ(read.role, ROLE_SYSTEM_PUSHBUTTON);
+  EXPECT_TRUE(read.state & STATE_SYSTEM_UNAVAILABLE);
+  EXPECT_FALSE(read_accessible(widget->warning_view()->abort_button().hwnd()).state & STATE_SYSTEM_UNAVAILABLE);
+}
+
 TEST_F(AccessibilityTest, TheWarningsDescriptionReadsThePurposeUnderTheRole) {
   start();
   edit_config("purpose", "Nightly builds, do not restart by day");

@@ -9,7 +9,7 @@ class AddressesTest : public MarquellTest {
   SIZE plaque() const { return widget->main_view()->size(); }
   std::wstring description() const { return widget->main_view()->describe().description; }
   // The system signals a change of address, and the event loop hears of it.
-  void change_addresses(std::vector<std::string> addresses) {
+  void change_addresses(std::vector<Ipv4Address> addresses) {
     platform.network->addresses = std::move(addresses);
     clock.signal(platform.network.get());
     pump_messages();
@@ -17,7 +17,7 @@ class AddressesTest : public MarquellTest {
 };
 
 TEST_F(AddressesTest, WithoutTheNewPolicyValuesEverythingIsAsBefore) {
-  platform.network->addresses = {"10.0.2.15"};
+  platform.network->addresses = {{10, 0, 2, 15}};
   Marquell& marquell = start();
   EXPECT_EQ(platform.network->opened, 0);  // the IP Helper is not even loaded
   EXPECT_TRUE(marquell.frames().empty());
@@ -40,7 +40,7 @@ TEST_F(AddressesTest, WithoutTheNewPolicyValuesEverythingIsAsBefore) {
 TEST_F(AddressesTest, TheFirstPictureHasTheLinesRowAndTheLibraryAndTheFrameComeAfterIt) {
   show_addresses();
   platform.set_policy(RegistryHive::local_machine, "Frame", std::uint32_t{4});
-  platform.network->addresses = {"10.0.2.15"};
+  platform.network->addresses = {{10, 0, 2, 15}};
   widget = std::make_unique<Marquell>(root, platform, clock, events);
   // Painted: the plaque has its final size, the row still empty, and nothing of the network loaded.
   EXPECT_EQ(plaque().cy, 154 + 16);
@@ -59,17 +59,17 @@ TEST_F(AddressesTest, TheFirstPictureHasTheLinesRowAndTheLibraryAndTheFrameComeA
 TEST_F(AddressesTest, WhereWindowsSignalsNoChangeEachReloadReadsTheAddresses) {
   show_addresses();
   platform.network->signals_changes = false;
-  platform.network->addresses = {"10.0.2.15"};
+  platform.network->addresses = {{10, 0, 2, 15}};
   Marquell& marquell = start();
   EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.15");
-  platform.network->addresses = {"10.0.2.16"};
+  platform.network->addresses = {{10, 0, 2, 16}};
   clock.advance(10s);
   EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.16");
 }
 
 TEST_F(AddressesTest, ThePlaqueShowsTheAddressesUnderTheRoleAndFollowsEveryChangeAtOnce) {
   show_addresses();
-  platform.network->addresses = {"127.0.0.1", "10.0.2.15"};
+  platform.network->addresses = {{127, 0, 0, 1}, {10, 0, 2, 15}};
   Marquell& marquell = start();
   EXPECT_EQ(platform.network->opened, 1);
   EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.15");
@@ -77,7 +77,7 @@ TEST_F(AddressesTest, ThePlaqueShowsTheAddressesUnderTheRoleAndFollowsEveryChang
   EXPECT_EQ(root.position().y, 1080 - 170 - 60);  // placed for its new height
   EXPECT_EQ(description(), L"Computer\n10.0.2.15");
 
-  change_addresses({"10.0.2.15", "192.168.1.20", "172.16.0.2", "10.8.0.1", "10.9.0.1"});
+  change_addresses({{10, 0, 2, 15}, {192, 168, 1, 20}, {172, 16, 0, 2}, {10, 8, 0, 1}, {10, 9, 0, 1}});
   EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.15, 192.168.1.20, 172.16.0.2 +2");
   EXPECT_GE(platform.network->watches, 1);  // and it asked to hear of the next one
   change_addresses({});
@@ -85,17 +85,17 @@ TEST_F(AddressesTest, ThePlaqueShowsTheAddressesUnderTheRoleAndFollowsEveryChang
 
   // Between the changes Windows announces, a reload asks for nothing.
   const int reads = platform.network->reads;
-  platform.network->addresses = {"10.0.2.16"};
+  platform.network->addresses = {{10, 0, 2, 16}};
   clock.advance(30s);
   EXPECT_EQ(platform.network->reads, reads);
   EXPECT_EQ(marquell.main_view()->content().addresses, L"No network");
-  change_addresses({"10.0.2.16"});
+  change_addresses({{10, 0, 2, 16}});
   EXPECT_EQ(marquell.main_view()->content().addresses, L"10.0.2.16");
 
   // On the warning, a note that follows too.
   click(marquell.main_view()->power_button(PowerAction::shutdown));
   EXPECT_EQ(marquell.warning_view()->notes(), (std::vector<std::wstring>{L"10.0.2.16"}));
-  change_addresses({"10.0.2.17"});
+  change_addresses({{10, 0, 2, 17}});
   EXPECT_EQ(marquell.warning_view()->notes(), (std::vector<std::wstring>{L"10.0.2.17"}));
   click(marquell.warning_view()->abort_button());
 
@@ -110,13 +110,13 @@ TEST_F(AddressesTest, ThePlaqueShowsTheAddressesUnderTheRoleAndFollowsEveryChang
 
 TEST_F(AddressesTest, AChangeKeepsAnOpenSettingsWindowAndWhatWasTyped) {
   show_addresses();
-  platform.network->addresses = {"10.0.2.15"};
+  platform.network->addresses = {{10, 0, 2, 15}};
   start();
   click(widget->main_view()->settings_button());
   SettingsWindow* settings = widget->settings_window();
   ASSERT_TRUE(settings);
   SetWindowTextW(settings->role_entry(), L"Typed");
-  change_addresses({"10.0.2.16"});
+  change_addresses({{10, 0, 2, 16}});
   EXPECT_EQ(widget->settings_window(), settings);
   EXPECT_EQ(settings->values().role, L"Typed");
   EXPECT_EQ(widget->main_view()->content().addresses, L"10.0.2.16");

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "config/settings_file_health.h"
 #include "platform/win32_event_log.h"
 #include "widget_fixture.h"
 
@@ -255,11 +256,21 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInserts) {
   log.command_failed(PowerAction::shutdown, 1, std::nullopt);
   log.windows_shutdown_refused();
   log.windows_shutdown_let_through(SessionAbsence::locked);
-  log.settings_file_refused("a", "b");
-  log.settings_file_left("a");
-  log.settings_file_held("a");
-  log.settings_file_unwritable("a");
-  log.settings_file_usable("a");
+  // Each of the settings file's troubles, and its end.
+  const ConfigLocation location{"p", "p\\f", "a", "b"};
+  SettingsFileHealth health(log, location);
+  const auto load = [&](bool read, LoadedConfig::Refusal refusal, bool write_failed) {
+    LoadedConfig loaded;
+    loaded.read = read;
+    loaded.refusal = refusal;
+    loaded.write_failed = write_failed;
+    health.loaded(loaded);
+  };
+  load(true, LoadedConfig::Refusal::kept, false);
+  load(true, LoadedConfig::Refusal::left, false);
+  load(false, LoadedConfig::Refusal::none, false);
+  load(true, LoadedConfig::Refusal::none, true);
+  health.saved(true);
 
   std::set<DWORD> reported;
   for (const Event& event : sink.events) {

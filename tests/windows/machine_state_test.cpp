@@ -64,7 +64,7 @@ TEST_F(MachineStateTest, TheLineShowsUnderTheRoleAndFollowsTheRegistryAndTheCloc
 
   // Under the addresses when both show; the plaque grows by both lines.
   platform.set_policy(RegistryHive::local_machine, "ShowAddresses", std::uint32_t{1});
-  platform.network->addresses = {"10.0.2.15"};
+  platform.network->addresses = {{10, 0, 2, 15}};
   clock.advance(10s);
   EXPECT_EQ(plaque().cy, 154 + 32);
   EXPECT_EQ(description(), L"Computer\n10.0.2.15\nUp 1 day \u00b7 restart pending: Windows Update");

@@ -267,6 +267,62 @@ TEST_F(PowerWarningTest, ACommandThatDidNotGoThroughSaysWhyInPlaceOfTheCount) {
   }
 }
 
+// The colour the screen shows just inside `button`'s top-left corner, as 0xRRGGBB.
+std::uint32_t face_of(HWND root, const ui::FlatButton& button) {
+  BITMAPINFOHEADER info{};
+  const std::string pixels = screenshot_pixels(root, &info);
+  RECT face{};
+  GetWindowRect(button.hwnd(), &face);
+  MapWindowPoints(nullptr, root, reinterpret_cast<POINT*>(&face), 2);
+  const int x = face.left + 2, row = info.biHeight - 1 - (face.top + 2);
+  const int stride = (info.biWidth * 3 + 3) / 4 * 4;
+  const auto* pixel = reinterpret_cast<const unsigned char*>(pixels.data()) + row * stride + x * 3;
+  return std::uint32_t{pixel[2]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[0];
+}
+
+// Tab as the message loop hands it to the window that holds the focus.
+void press_tab(HWND root) {
+  MSG message{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessageW(root, &message));
+  message.message = WM_KEYUP;
+  IsDialogMessageW(root, &message);
+  pump_messages();
+}
+
+TEST_F(PowerWarningTest, AfterAFailureConfirmIsGreyedAndPassedOverWhileAbortAndEscapeStay) {
+  Marquell& marquell = start_with_delay(2);
+  platform.start_error = 5;
+  press_power_button(PowerAction::shutdown);
+  ui::FlatButton& confirm = marquell.warning_view()->confirm_button();
+  // Counting, CONFIRM is an ordinary button in its green, and Tab reaches it.
+  EXPECT_TRUE(IsWindowEnabled(confirm.hwnd()));
+  EXPECT_EQ(face_of(root.hwnd(), confirm), 0x15803du);
+  press_tab(root.hwnd());
+  EXPECT_EQ(GetFocus(), confirm.hwnd());
+  // The focus on CONFIRM as the count ends: it moves to ABORT with the failure.
+  clock.advance(2s);
+  ASSERT_EQ(failure(), L"Shutdown did not start: Access is denied.");
+  EXPECT_FALSE(IsWindowEnabled(confirm.hwnd()));
+  EXPECT_EQ(GetFocus(), marquell.warning_view()->abort_button().hwnd());
+  EXPECT_EQ(face_of(root.hwnd(), confirm), 0x4b5057u);
+  save_screenshot(root.hwnd(), "warning-failed");
+  for (int i = 0; i < 3; ++i) {
+    press_tab(root.hwnd());
+    EXPECT_EQ(GetFocus(), marquell.warning_view()->abort_button().hwnd());
+  }
+  // Built again for the display, it stays so.
+  change_the_display(root);
+  EXPECT_FALSE(IsWindowEnabled(marquell.warning_view()->confirm_button().hwnd()));
+  marquell.abort_action();
+  ASSERT_TRUE(marquell.main_view());
+  // The next warning offers CONFIRM again.
+  platform.start_error.reset();
+  press_power_button(PowerAction::restart);
+  EXPECT_TRUE(IsWindowEnabled(marquell.warning_view()->confirm_button().hwnd()));
+  click(marquell.warning_view()->confirm_button());
+  EXPECT_EQ(platform.started.size(), 2u);
+}
+
 TEST_F(PowerWarningTest, AFailureAfterTheWarningWentShowsNothing) {
   Marquell& marquell = start_with_delay(30);
   press_power_button(PowerAction::shutdown);

@@ -24,7 +24,8 @@ void Control::create(const wchar_t* class_name, const wchar_t* text, DWORD style
   arguments.title = text;
   arguments.style = style;
   arguments.parent = parent_.hwnd();
-  arguments.bounds = {0, 0, 0, 0};
+  arguments.position = {0, 0};
+  arguments.size = {0, 0};
   arguments.id = id;
   window_ = create_control(arguments, font);
 }

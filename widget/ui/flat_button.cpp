@@ -5,11 +5,10 @@
 
 namespace marquell::ui {
 
-FlatButton::FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, SIZE padding,
-                       Callback<void()> on_press)
-    : Control(parent), text_(std::move(text)), font_(font), look_(look), padding_(padding),
-      on_press_(std::move(on_press)) {
-  create(L"BUTTON", text_.c_str(), WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, id, font_);
+FlatButton::FlatButton(Window& parent, ButtonArguments&& arguments)
+    : Control(parent), text_(std::move(arguments.text)), font_(arguments.font), look_(arguments.look),
+      padding_(arguments.padding), on_press_(arguments.on_press) {
+  create(L"BUTTON", text_.c_str(), WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, arguments.id, font_);
   take_own_messages();
   accessible_.emplace(hwnd(), [this] { return describe(); });
 }
@@ -61,6 +60,7 @@ AccessibleFacts FlatButton::describe() const {
   facts.name = without_mnemonic(text_);
   facts.role = check_state_ ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_PUSHBUTTON;
   facts.state = check_state_.value_or(false) ? STATE_SYSTEM_CHECKED : 0;
+  if (!IsWindowEnabled(hwnd())) facts.state |= STATE_SYSTEM_UNAVAILABLE;
   return facts;
 }
 
@@ -100,6 +100,13 @@ void FlatButton::set_ring(COLORREF color, int ring_width) {
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
+void FlatButton::set_enabled(bool enabled) {
+  if (!IsWindowEnabled(hwnd()) == !enabled) return;
+  EnableWindow(hwnd(), enabled);
+  InvalidateRect(hwnd(), nullptr, TRUE);
+  if (accessible_) accessible_->notify(EVENT_OBJECT_STATECHANGE);
+}
+
 void FlatButton::press() {
   // The press may tear down this very button, or its window: it runs after the click, from the
   // top-level window that owns them all.
@@ -112,17 +119,19 @@ void FlatButton::press() {
 }
 
 void FlatButton::draw(const DRAWITEMSTRUCT& item) const {
-  const bool active = item.itemState & ODS_SELECTED;
+  const bool active = item.itemState & ODS_SELECTED, disabled = item.itemState & ODS_DISABLED;
   const RECT& bounds = item.rcItem;
   BufferedPaint buffer(item.hDC, {bounds.right - bounds.left, bounds.bottom - bounds.top});
   const RECT area{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
-  fill_rect(buffer.dc(), area, active ? look_.active_background : look_.background);
+  fill_rect(buffer.dc(), area,
+            disabled ? look_.disabled_background.value_or(look_.background)
+                     : active ? look_.active_background : look_.background);
   const int frame = look_.frame ? 1 : 0;
   if (frame) frame_rect(buffer.dc(), area, *look_.frame, frame);
   RECT ring = area;
   InflateRect(&ring, -frame, -frame);
   if (ring_width_ > 0) frame_rect(buffer.dc(), ring, ring_color_, ring_width_);
-  draw_text(buffer.dc(), font_, text_, area, active ? look_.active_text : look_.text,
+  draw_text(buffer.dc(), font_, text_, area, disabled ? look_.disabled_text : active ? look_.active_text : look_.text,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
     RECT focus = area;
@@ -134,9 +143,8 @@ void FlatButton::draw(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-CheckBox::CheckBox(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, int dpi,
-                   bool checked)
-    : FlatButton(parent, id, std::move(text), font, look, {0, 0}, nullptr), dpi_(dpi) {
+CheckBox::CheckBox(Window& parent, ButtonArguments&& arguments, int dpi, bool checked)
+    : FlatButton(parent, std::move(arguments)), dpi_(dpi) {
   set_check_state(checked);
 }
 

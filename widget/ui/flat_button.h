@@ -23,16 +23,29 @@ struct ButtonLook {
   COLORREF text = RGB(0xff, 0xff, 0xff);
   COLORREF active_text = RGB(0xff, 0xff, 0xff);
   COLORREF disabled_text = RGB(0x9c, 0xa3, 0xaf);
+  // The face while unavailable; none keeps `background`.
+  std::optional<COLORREF> disabled_background{};
   // A 1-pixel line at the edge, so the button keeps its shape on a face of its own colour.
   std::optional<COLORREF> frame{};
 };
 
+// What a button is made with.
+struct ButtonArguments {
+  int id = 0;
+  std::wstring text;
+  // Must outlive the button.
+  HFONT font = nullptr;
+  ButtonLook look{};
+  // Around the text, in pixels at the view's DPI.
+  SIZE padding{};
+  // Runs from the message loop, after the click.
+  Callback<void()> on_press{};
+};
+
 class FlatButton : public Control {
  public:
-  // `font` must outlive the button, and `parent`, which keeps it, too. `padding` goes around the
-  // text, in pixels at the view's DPI. `on_press` runs from the message loop, after the click.
-  FlatButton(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, SIZE padding,
-             Callback<void()> on_press);
+  // `parent`, which keeps the button, must outlive it.
+  FlatButton(Window& parent, ButtonArguments&& arguments);
 
   // The text's extent plus the padding, measured on `dc`: any DC of the screen, so that a layout
   // measures every control on the one DC it holds.
@@ -48,6 +61,8 @@ class FlatButton : public Control {
   void set_padding(SIZE padding);
   // Makes it a two-state button: BM_GETCHECK and assistive technology report `checked`.
   void set_check_state(bool checked);
+  // Unavailable: drawn greyed, passed over by Tab and clicks, read as unavailable.
+  void set_enabled(bool enabled);
   // Presses the button as a click does.
   virtual void press();
 
@@ -81,7 +96,8 @@ class FlatButton : public Control {
 // flips it.
 class CheckBox final : public FlatButton {
  public:
-  CheckBox(Window& parent, int id, std::wstring text, HFONT font, const ButtonLook& look, int dpi, bool checked);
+  // Without padding or a press of its own: a press flips it.
+  CheckBox(Window& parent, ButtonArguments&& arguments, int dpi, bool checked);
 
   bool checked() const { return *check_state(); }
   // The box at a new scale.

@@ -25,7 +25,8 @@ LONGLONG performance_frequency() {
 TimerScheduler::TimerScheduler(WindowKey, WaitList& waits) : waits_(waits), counter_frequency_(performance_frequency()) {
   WindowArguments arguments{L"MarquellTimers"};
   arguments.parent = HWND_MESSAGE;
-  arguments.bounds = {0, 0, 0, 0};
+  arguments.position = {0, 0};
+  arguments.size = {0, 0};
   create(arguments);
 }
 

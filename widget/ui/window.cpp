@@ -31,9 +31,11 @@ void Window::run_posted_tasks() {
 }
 
 UniqueWindow create_control(const WindowArguments& arguments, HFONT font) {
-  const RECT& b = arguments.bounds;
+  const POINT& position = arguments.position;
+  const SIZE& size = arguments.size;
   UniqueWindow control(CreateWindowExW(arguments.ex_style, arguments.class_name, arguments.title,
-                                       WS_CHILD | arguments.style, b.left, b.top, b.right, b.bottom, arguments.parent,
+                                       WS_CHILD | arguments.style, position.x, position.y, size.cx, size.cy,
+                                       arguments.parent,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(arguments.id)),
                                        GetModuleHandleW(nullptr), nullptr));
   if (control) SendMessageW(control.get(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -88,9 +90,11 @@ bool Window::create(const WindowArguments& arguments) {
     }
     RegisterClassExW(&window_class);
   }
-  const RECT& b = arguments.bounds;
+  const POINT& position = arguments.position;
+  const SIZE& size = arguments.size;
   const HWND created = CreateWindowExW(arguments.ex_style, arguments.class_name, arguments.title, arguments.style,
-                                       b.left, b.top, b.right, b.bottom, arguments.parent, nullptr, instance, this);
+                                       position.x, position.y, size.cx, size.cy, arguments.parent, nullptr, instance,
+                                       this);
   return created != nullptr;
 }
 

@@ -24,7 +24,8 @@ struct WindowArguments {
   DWORD style = 0;
   DWORD ex_style = 0;
   HWND parent = nullptr;
-  RECT bounds{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};  // left, top, width, height
+  POINT position{CW_USEDEFAULT, CW_USEDEFAULT};
+  SIZE size{CW_USEDEFAULT, CW_USEDEFAULT};
   // Our own window classes: the colour the background is erased with.
   COLORREF background = RGB(0, 0, 0);
   // Controls: the id their parent's messages carry.
