@@ -202,6 +202,13 @@ class NewPolicyValues(unittest.TestCase):
                 self.assertEqual(shot.pixel(x, y), "#00ffff", (x, y))
             self.assertNotEqual(shot.pixel(6, 500), "#00ffff")
             self.assertNotEqual(shot.pixel(300, 6), "#00ffff")
+            # --status tells the scale the widget runs at and the frame it draws.
+            code, out = session.run_exe("--status", "--json")
+            self.assertEqual(code, 0, out)
+            widget = json.loads(out)["widget"]
+            self.assertEqual((widget["placement"]["dpi"], widget["placement"]["scale_percent"]), (144, 150))
+            self.assertEqual(widget["placement"]["width"], 438)
+            self.assertEqual(widget["draws"], {"frame_width": 4, "addresses": False, "machine_state": False})
 
     def test_the_tab_shows_a_direction_override_in_the_role_as_a_space(self):
         def before_start(session):
