@@ -174,7 +174,7 @@ class Status(unittest.TestCase):
             # What support asks first: which program runs, where its window stands, what it draws.
             self.assertEqual(status["format"], 1)
             widget = status["widget"]
-            self.assertEqual(widget["program"].lower(), session.exe_windows_path().lower())
+            self.assertEqual(widget["program"].lower(), session.exe_windows_path.lower())
             self.assertEqual(widget["version"], status["version"])
             x, y = session.position()
             self.assertEqual(widget["placement"], {"monitor": "\\\\.\\DISPLAY1", "primary_monitor": True, "dpi": 96,
