@@ -79,6 +79,7 @@ class DevRunTest(unittest.TestCase):
         env = dict(os.environ, MARQUELL_RUN_PREFIX=self.prefix, WINEDLLOVERRIDES="mscoree,mshtml=;shutdown.exe=n")
         env.pop("DISPLAY", None)
         output = tempfile.TemporaryFile(mode="w+")
+        self.addCleanup(output.close)
         run = subprocess.Popen([os.path.join(ROOT, "dev"), "run", *arguments], env=env, stdout=output,
                                stderr=subprocess.STDOUT, start_new_session=True)
         self.addCleanup(lambda: run.poll() is None and (os.killpg(run.pid, signal.SIGKILL), run.wait()))
