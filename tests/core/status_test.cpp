@@ -257,7 +257,7 @@ TEST_F(StatusTest, TheRunningWidgetsProgramPlaceAndLinesAreToldBothWays) {
            "  Draws: the plaque, the frame (4 pixels), the address line, the machine's state line" + nl},
       {"values out of range draw nothing more; a window gone reads as null",
        {{"Frame", 17}, {"ShowAddresses", 2}},
-       WidgetWindow{.process_id = 79, .program = "C:\\Tools\u202etxt.exe"},
+       WidgetWindow{.process_id = 79, .program = "C:\\Tools\u202etxt.exe", .placement = std::nullopt},
        JsonObject{{"running", true}, {"process_id", 79}, {"program", "C:\\Tools\u202etxt.exe"},
                   {"version", MARQUELL_VERSION_TEXT}, {"placement", nullptr}, {"draws", draws(0, false, false)}},
        "Widget: runs in this session, process 79" + nl + "  Program: C:\\Tools\\u202etxt.exe, version " +
