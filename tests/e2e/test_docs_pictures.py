@@ -13,7 +13,7 @@ import sys
 import time
 import unittest
 
-from harness import SCREENSHOTS, SETTINGS_TITLE, Session, record_with_delay, wait_until
+from harness import SCREENSHOTS, SETTINGS_TITLE, Session, can_start_two_monitors, record_with_delay, wait_until
 from looks import ACCENT, FAILURE_LINE, SETTINGS_BUTTON, SHUTDOWN
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -21,6 +21,7 @@ DOCS = os.path.join(ROOT, "docs")
 WRITE = os.environ.get("MARQUELL_DOCS_WRITE", "")
 MARGIN = 10
 POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
+CLICK_PROBE = os.environ.get("MARQUELL_CLICK_PROBE", "")
 
 
 def policies(**values):
@@ -42,8 +43,9 @@ def no_blink(session, then=None):
 class DocsPictures(unittest.TestCase):
     made = []
 
-    def take(self, session, name, box):
-        """The screen's `box` (x, y, width, height) once two shots a moment apart agree: `name`.png."""
+    def take(self, session, name, box, scale=None):
+        """The screen's `box` (x, y, width, height), made `scale` (width x height) smaller when told, once
+        two shots a moment apart agree: `name`.png."""
         session.xdotool("mousemove", 0, session.screen_size[1] - 1)  # no button under the pointer
         out = os.path.join(WRITE or SCREENSHOTS, name + ".png")
         os.makedirs(os.path.dirname(out), exist_ok=True)
@@ -51,7 +53,8 @@ class DocsPictures(unittest.TestCase):
 
         def crop():
             shot = session.screenshot(name + "-screen")
-            subprocess.run(["convert", shot.path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-strip",
+            resize = ["-resize", scale] if scale else []
+            subprocess.run(["convert", shot.path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", *resize, "-strip",
                             "-define", "png:exclude-chunks=date,time", out], check=True)
             with open(out, "rb") as file:
                 return file.read()
@@ -109,6 +112,37 @@ class DocsPictures(unittest.TestCase):
                             "no frame")
             width = session.screen_size[0]
             self.take(session, "frame-tab", (width // 2 - 180, 0, 360, 40))
+
+    def test_warning_guard(self):
+        # The count stands still until the whole name is typed; the caret stands after what is.
+        def before_start(session):
+            no_blink(session, policies(RequireTypedName=1))
+        with Session(config=record_with_delay(2), before_start=before_start) as session:
+            session.click(session.find_on_widget(SHUTDOWN))
+            session.type("ws-0")  # the focus is in the entry
+            self.take(session, "warning-guard", self.window(session))
+            self.assertEqual(session.shutdown_log(), [])
+
+    @unittest.skipUnless(can_start_two_monitors() and CLICK_PROBE, "two monitors need Xorg, as root")
+    def test_frame(self):
+        # Two monitors side by side, with a window under the frame's band on the second: a third the size.
+        probe = []
+
+        def before_start(session):
+            policies(Frame=6)(session)
+            probe.append(subprocess.Popen(["wine", CLICK_PROBE, "1920", "100", "400", "300"], env=session.env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.DEVNULL, text=True))
+            if probe[0].stdout.readline().strip() != "ready":
+                raise RuntimeError("the click probe did not start")
+
+        with Session(second_monitor="right", before_start=before_start) as session:
+            try:
+                self.assertTrue(wait_until(lambda: session.screenshot("frame-wait").pixel(1922, 200) == ACCENT, 20),
+                                "no frame over the probe")
+                self.take(session, "frame", (0, 0, 3840, 1080), scale="1280x360")
+            finally:
+                probe[0].communicate(timeout=10)  # its input ends: it closes
 
     def test_icon(self):
         out = os.path.join(WRITE or SCREENSHOTS, "icon.png")
