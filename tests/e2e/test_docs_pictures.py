@@ -7,14 +7,16 @@ writes them there instead. Every picture is a window with a margin of the black 
 taken once the screen has stood still, with the pointer away from the widget: nothing in it depends
 on the time it is taken."""
 
+import json
 import os
+import signal
 import subprocess
 import sys
 import time
 import unittest
 
-from harness import SCREENSHOTS, SETTINGS_TITLE, Session, can_start_two_monitors, record_with_delay, wait_until
-from looks import ACCENT, FAILURE_LINE, SETTINGS_BUTTON, SHUTDOWN
+from harness import SAMPLE_FIRST_START, SCREENSHOTS, SETTINGS_TITLE, Session, can_start_two_monitors, record_with_delay, wait_until
+from looks import ACCENT, FAILURE_LINE, SETTINGS_BUTTON, SHUTDOWN, WARNING_PANEL
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DOCS = os.path.join(ROOT, "docs")
@@ -38,6 +40,27 @@ def no_blink(session, then=None):
                  "/f", check=True)
     if then:
         then(session)
+
+
+def record(**changes):
+    """The first start's record with these values, as a file holds it."""
+    return json.dumps(dict(json.loads(SAMPLE_FIRST_START), **changes))
+
+
+def widget_processes(session):
+    """The Linux processes of the prefix that run marquell.exe."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as file:
+                command = file.read()
+            with open(f"/proc/{pid}/environ", "rb") as file:
+                environment = file.read().split(b"\0")
+        except OSError:
+            continue
+        if b"marquell.exe" in command.lower() and b"WINEPREFIX=" + os.fsencode(session.prefix) in environment:
+            found.append(int(pid))
+    return found
 
 
 class DocsPictures(unittest.TestCase):
@@ -112,6 +135,49 @@ class DocsPictures(unittest.TestCase):
                             "no frame")
             width = session.screen_size[0]
             self.take(session, "frame-tab", (width // 2 - 180, 0, 360, 40))
+
+    def take_first_count(self, session, name):
+        """The warning as it opens, with its full count: once it is painted and the screen stands still,
+        the widget is stopped before the count's first second is over (the first tick comes a second
+        after the click at the earliest), and the picture taken while it stands still; when the
+        screen was too slow for that, the warning is left and opened again."""
+        pids = widget_processes(session)
+        self.assertTrue(pids, "no process of the widget")
+        shutdown = session.find_on_widget(SHUTDOWN)
+        away = (0, session.screen_size[1] - 1)
+        for _ in range(10):
+            session.xdotool("mousemove", *shutdown)
+            time.sleep(0.15)
+            clicked = time.monotonic()
+            session.xdotool("click", 1, "mousemove", *away)  # no button of the warning under the pointer
+            shots = []
+
+            def painted_and_still():
+                x, y, w, h = session.geometry()
+                shot = session.screenshot(name + "-wait")
+                shots.append(shot.data if shot.pixel(x + w // 2, y + 4) == WARNING_PANEL else None)
+                return len(shots) > 1 and shots[-1] is not None and shots[-1] == shots[-2]
+            still = wait_until(painted_and_still, 5, 0)
+            for pid in pids:
+                os.kill(pid, signal.SIGSTOP)
+            try:
+                if still and time.monotonic() - clicked < 0.9:
+                    self.take(session, name, self.window(session))
+                    return
+            finally:
+                for pid in pids:
+                    os.kill(pid, signal.SIGCONT)
+            session.key("Escape")
+            self.assertTrue(wait_until(lambda: session.geometry()[2:] == session.plaque_size, 10))
+        self.fail(f"{name}: the warning never showed within its first second")
+
+    def test_warning(self):
+        with Session(config=record_with_delay(30)) as session:
+            self.take_first_count(session, "warning")
+
+    def test_warning_purpose(self):
+        with Session(config=record(role="Build server", purpose="Nightly builds, do not restart by day")) as session:
+            self.take_first_count(session, "warning-purpose")
 
     def test_warning_guard(self):
         # The count stands still until the whole name is typed; the caret stands after what is.
