@@ -64,14 +64,38 @@ int exit_code(marquell::PackageEndResult result) {
   return marquell::EXIT_FAILED;
 }
 
+// Where the widget's window stands: its monitor, its scale and its rectangle in screen pixels.
+std::optional<marquell::WidgetPlacement> placement_of(HWND window) {
+  RECT bounds{};
+  MONITORINFOEXW monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetWindowRect(window, &bounds) ||
+      !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return std::nullopt;
+  }
+  const UINT dpi = GetDpiForWindow(window);
+  return marquell::WidgetPlacement{.monitor = marquell::to_utf8(monitor.szDevice),
+                                   .primary_monitor = (monitor.dwFlags & MONITORINFOF_PRIMARY) != 0,
+                                   .dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI,
+                                   .x = bounds.left,
+                                   .y = bounds.top,
+                                   .width = bounds.right - bounds.left,
+                                   .height = bounds.bottom - bounds.top};
+}
+
 // --status: reads, changes nothing.
 int print_status(const marquell::Platform& platform, const marquell::Language& language, bool json) {
   marquell::SystemWidgetSession session;
-  const auto widget = session.find_widget();
-  const marquell::JsonValue status =
-      marquell::read_status(platform, widget ? std::optional<std::uint32_t>(widget->process_id) : std::nullopt);
+  std::optional<marquell::WidgetWindow> window;
+  if (const auto widget = session.find_widget()) {
+    const marquell::UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, widget->process_id));
+    window = marquell::WidgetWindow{.process_id = widget->process_id,
+                                    .program = marquell::to_utf8(process ? marquell::process_image(process.get()) : L""),
+                                    .placement = placement_of(widget->window)};
+  }
+  const marquell::StatusRecord status = marquell::read_status(platform, std::move(window));
   marquell::write_to_console(marquell::ConsoleStream::output,
-                             json ? marquell::format_json(status, marquell::TEXT_LINE_ENDING)
+                             json ? marquell::format_json(marquell::status_json(status), marquell::TEXT_LINE_ENDING)
                                   : marquell::status_text(language, status));
   return marquell::status_exit_code(status);
 }

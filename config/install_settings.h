@@ -25,7 +25,7 @@ std::string property_name(const PolicyDefinition& policy);
 // The value that the property's text stands for when the widget accepts it: the text itself, or
 // for a number decimal digits alone.
 std::optional<RegistryValue> parse_property_value(const PolicyDefinition& policy, std::string_view text);
-// What the policy accepts, as the README's "accepted" column says it: "0 to 16".
+// What the policy accepts, as the "accepted" column of docs/group-policy.md says it: "0 to 16".
 std::string accepted_values_text(const PolicyDefinition& policy);
 // The one line that names a refused property: FRAME="40" is not accepted: 0 to 16.
 std::string refused_property_line(const PolicyDefinition& policy, std::string_view text);

@@ -113,6 +113,14 @@ constexpr NamedText TEXTS[] = {
     {TextId::status_launcher_off, "Start at logon: off"},
     {TextId::status_widget_running, "Widget: runs in this session, process {process}"},
     {TextId::status_widget_not_running, "Widget: not running in this session"},
+    {TextId::status_widget_program, "Program: {path}, version {version}"},
+    {TextId::status_widget_placement, "On {monitor} at {scale}% scale ({dpi} DPI): {width} x {height} pixels at {x}, {y}"},
+    {TextId::status_primary_monitor, "{monitor} (primary)"},
+    {TextId::status_widget_draws, "Draws: {lines}"},
+    {TextId::status_draws_plaque, "the plaque"},
+    {TextId::status_draws_frame, "the frame ({width} pixels)"},
+    {TextId::status_draws_addresses, "the address line"},
+    {TextId::status_draws_machine_state, "the machine's state line"},
 };
 
 std::size_t english_plural_form(std::uint64_t count) { return count == 1 ? 0 : 1; }

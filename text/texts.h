@@ -110,8 +110,16 @@ enum class TextId : unsigned char {
   status_launcher_off,
   status_widget_running,
   status_widget_not_running,
+  status_widget_program,
+  status_widget_placement,
+  status_primary_monitor,
+  status_widget_draws,
+  status_draws_plaque,
+  status_draws_frame,
+  status_draws_addresses,
+  status_draws_machine_state,
 };
-inline constexpr std::size_t TEXT_COUNT = static_cast<std::size_t>(TextId::status_widget_not_running) + 1;
+inline constexpr std::size_t TEXT_COUNT = static_cast<std::size_t>(TextId::status_draws_machine_state) + 1;
 
 using TextTable = std::array<std::string_view, TEXT_COUNT>;
 

@@ -4,7 +4,7 @@ Windows .ico: a PNG at each of 16, 20, 24, 32, 48 and 256 pixels.
 
     draw_icon.py marquell.ico [--png picture.png]
 
---png also writes the 256-pixel picture on its own (the README shows it). Standard library only;
+--png also writes the 256-pixel picture on its own (docs/icon.png, which the README shows). Standard library only;
 the output depends on nothing but this script, so every build draws the same bytes."""
 
 import argparse

@@ -37,14 +37,14 @@ class StatusTest : public ::testing::Test {
     testing::write_whole_file(file(), text);
   }
   // What --status --json prints, read back as a script would; and what --status prints.
-  JsonValue json_status(std::optional<std::uint32_t> widget = std::nullopt) {
-    const std::string printed = format_json(read_status(platform, widget), TEXT_LINE_ENDING);
+  JsonValue json_status(std::optional<WidgetWindow> widget = std::nullopt) {
+    const std::string printed = format_json(status_json(read_status(platform, std::move(widget))), TEXT_LINE_ENDING);
     const auto parsed = parse_json(printed);
     EXPECT_TRUE(parsed) << printed;
     return parsed.value_or(JsonValue());
   }
-  std::string text_status(std::optional<std::uint32_t> widget = std::nullopt) {
-    return status_text(ENGLISH, read_status(platform, widget));
+  std::string text_status(std::optional<WidgetWindow> widget = std::nullopt) {
+    return status_text(ENGLISH, read_status(platform, std::move(widget)));
   }
   // Every file and folder under the profile (the test's unless told), with the files' bytes: what
   // --status must leave as it was.
@@ -60,6 +60,8 @@ class StatusTest : public ::testing::Test {
   testing::ScratchFolder scratch;
   testing::HeldFilePlatform platform;
 };
+
+constexpr const char* PROGRAM = "C:\\Program Files\\Tavrolen\\Marquell\\marquell.exe";
 
 const JsonValue& at(const JsonValue& value, std::string_view key) {
   const JsonValue* found = value.find(key);
@@ -139,7 +141,7 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
   platform.set_policy(RegistryHive::current_user, "RestartHours", std::string("Sat-Sun 00:00-24:00"));
   const auto before = profile();
 
-  const JsonValue status = json_status(4321);
+  const JsonValue status = json_status(WidgetWindow{.process_id = 4321, .program = PROGRAM, .placement = std::nullopt});
   const auto record = record_of(status);
   EXPECT_EQ(record.at("role"), std::make_pair(JsonValue("Build server"), std::string("machine_policy")));
   EXPECT_EQ(record.at("purpose"), std::make_pair(JsonValue("Local machine"), std::string("file")));
@@ -169,11 +171,14 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
   };
   EXPECT_EQ(at(status, "policies"), policies);
   EXPECT_EQ(at(status, "start_at_logon"), JsonValue(true));
-  EXPECT_EQ(at(status, "widget"), JsonValue(JsonObject{{"running", true}, {"process_id", 4321}}));
+  EXPECT_EQ(at(status, "widget"),
+            JsonValue(JsonObject{{"running", true}, {"process_id", 4321}, {"program", PROGRAM},
+                                 {"version", MARQUELL_VERSION_TEXT}, {"placement", nullptr},
+                                 {"draws", JsonObject{{"frame_width", 0}, {"addresses", false}, {"machine_state", false}}}}));
   EXPECT_EQ(at(status, "version"), JsonValue(MARQUELL_VERSION_TEXT));
 
   const std::string nl(TEXT_LINE_ENDING);
-  EXPECT_EQ(text_status(4321),
+  EXPECT_EQ(text_status(WidgetWindow{.process_id = 4321, .program = PROGRAM, .placement = std::nullopt}),
             "Tavrolen Marquell " + at(status, "version").as_string() + nl +
             "Settings file: " + file() + nl +
             "  read, in canonical form" + nl +
@@ -205,8 +210,74 @@ TEST_F(StatusTest, EveryPolicyValueSetIsListedWithItsTypeAndWhetherItApplies) {
             "  HKCU RestartHours: REG_SZ \"Sat-Sun 00:00-24:00\", in effect" + nl +
             "Start at logon: on" + nl +
             "Widget: runs in this session, process 4321" + nl +
+            "  Program: " + PROGRAM + ", version " + MARQUELL_VERSION_TEXT + nl +
+            "  Draws: the plaque" + nl +
             "Machine: Up 3 hours, restart pending: none" + nl);
   EXPECT_EQ(profile(), before);
+}
+
+TEST_F(StatusTest, TheRunningWidgetsProgramPlaceAndLinesAreToldBothWays) {
+  const std::string nl(TEXT_LINE_ENDING);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, std::uint32_t>> machine_policies;
+    std::optional<WidgetWindow> widget;
+    JsonValue json;      // the "widget" member
+    std::string text;    // from "Widget:" to the machine's line
+  };
+  const WidgetPlacement second{.monitor = "\\\\.\\DISPLAY2", .primary_monitor = false, .dpi = 144,
+                               .x = 3528, .y = 849, .width = 438, .height = 231};
+  const WidgetPlacement primary{.monitor = "\\\\.\\DISPLAY1", .primary_monitor = true, .dpi = 96,
+                                .x = 1608, .y = 866, .width = 292, .height = 154};
+  const auto placement_json = [](const WidgetPlacement& p, int scale) {
+    return JsonValue(JsonObject{{"monitor", p.monitor}, {"primary_monitor", p.primary_monitor},
+                                {"dpi", static_cast<std::int64_t>(p.dpi)}, {"scale_percent", scale},
+                                {"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}});
+  };
+  const auto draws = [](int frame, bool addresses, bool state) {
+    return JsonValue(JsonObject{{"frame_width", frame}, {"addresses", addresses}, {"machine_state", state}});
+  };
+  const std::string program_line = std::string("  Program: ") + PROGRAM + ", version " + MARQUELL_VERSION_TEXT + nl;
+  const Case cases[] = {
+      {"none runs", {}, std::nullopt, JsonObject{{"running", false}, {"process_id", nullptr}},
+       "Widget: not running in this session" + nl},
+      {"no policy: the plaque alone", {}, WidgetWindow{.process_id = 77, .program = PROGRAM, .placement = primary},
+       JsonObject{{"running", true}, {"process_id", 77}, {"program", PROGRAM}, {"version", MARQUELL_VERSION_TEXT},
+                  {"placement", placement_json(primary, 100)}, {"draws", draws(0, false, false)}},
+       "Widget: runs in this session, process 77" + nl + program_line +
+           "  On \\\\.\\DISPLAY1 (primary) at 100% scale (96 DPI): 292 x 154 pixels at 1608, 866" + nl +
+           "  Draws: the plaque" + nl},
+      {"every line, on a second monitor scaled higher",
+       {{"Frame", 4}, {"ShowAddresses", 1}, {"ShowMachineState", 1}},
+       WidgetWindow{.process_id = 78, .program = PROGRAM, .placement = second},
+       JsonObject{{"running", true}, {"process_id", 78}, {"program", PROGRAM}, {"version", MARQUELL_VERSION_TEXT},
+                  {"placement", placement_json(second, 150)}, {"draws", draws(4, true, true)}},
+       "Widget: runs in this session, process 78" + nl + program_line +
+           "  On \\\\.\\DISPLAY2 at 150% scale (144 DPI): 438 x 231 pixels at 3528, 849" + nl +
+           "  Draws: the plaque, the frame (4 pixels), the address line, the machine's state line" + nl},
+      {"values out of range draw nothing more; a window gone reads as null",
+       {{"Frame", 17}, {"ShowAddresses", 2}},
+       WidgetWindow{.process_id = 79, .program = "C:\\Tools\u202etxt.exe", .placement = std::nullopt},
+       JsonObject{{"running", true}, {"process_id", 79}, {"program", "C:\\Tools\u202etxt.exe"},
+                  {"version", MARQUELL_VERSION_TEXT}, {"placement", nullptr}, {"draws", draws(0, false, false)}},
+       "Widget: runs in this session, process 79" + nl + "  Program: C:\\Tools\\u202etxt.exe, version " +
+           MARQUELL_VERSION_TEXT + nl + "  Draws: the plaque" + nl},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"Frame", "ShowAddresses", "ShowMachineState"}) {
+      platform.remove_policy(RegistryHive::local_machine, name);
+    }
+    for (const auto& [name, value] : c.machine_policies) platform.set_policy(RegistryHive::local_machine, name, value);
+    const JsonValue status = json_status(c.widget);
+    EXPECT_EQ(at(status, "format"), JsonValue(1));
+    EXPECT_EQ(status.as_object().front().first, "format");  // first, so that a script can check it before all else
+    EXPECT_EQ(at(status, "widget"), c.json);
+    const std::string text = text_status(c.widget);
+    const std::size_t from = text.find("Widget:"), to = text.find("Machine:");
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_EQ(text.substr(from, to - from), c.text);
+  }
 }
 
 TEST_F(StatusTest, TheTextShowsEveryControlAndDirectionMarkEscapedAsTheJsonDoes) {

@@ -12,6 +12,7 @@ import time
 import unittest
 
 from harness import SAMPLE_FIRST_START, PROFILE, Session, wait_until
+from looks import PLAQUE_SIZE
 
 SHUTDOWN, RESTART = "#5f1118", "#13233a"
 ABORT, CONFIRM = "#b91c1c", "#15803d"
@@ -170,12 +171,25 @@ class Status(unittest.TestCase):
             self.assertTrue(status["widget"]["running"])
             self.assertGreater(status["widget"]["process_id"], 0)
             self.assertEqual(status["version"], os.environ.get("MARQUELL_VERSION", status["version"]))
+            # What support asks first: which program runs, where its window stands, what it draws.
+            self.assertEqual(status["format"], 1)
+            widget = status["widget"]
+            self.assertEqual(widget["program"].lower(), session.exe_windows_path.lower())
+            self.assertEqual(widget["version"], status["version"])
+            x, y = session.position()
+            self.assertEqual(widget["placement"], {"monitor": "\\\\.\\DISPLAY1", "primary_monitor": True, "dpi": 96,
+                                                   "scale_percent": 100, "x": x, "y": y, "width": PLAQUE_SIZE[96][0],
+                                                   "height": PLAQUE_SIZE[96][1]})
+            self.assertEqual(widget["draws"], {"frame_width": 0, "addresses": False, "machine_state": False})
 
             code, out = session.run_exe("--status")
             self.assertEqual(code, 0, out)
             self.assertIn(f"Settings file: {CONFIG}\r\n  read, in canonical form\r\n", out)
             self.assertIn('  role: "Build box" (from the file)\r\n', out)
-            self.assertIn(f"Widget: runs in this session, process {status['widget']['process_id']}\r\n", out)
+            self.assertIn(f"Widget: runs in this session, process {status['widget']['process_id']}\r\n"
+                          f"  Program: {widget['program']}, version {status['version']}\r\n"
+                          f"  On \\\\.\\DISPLAY1 (primary) at 100% scale (96 DPI): 292 x 154 pixels at {x}, {y}\r\n"
+                          "  Draws: the plaque\r\n", out)
             # How long the machine is up (Wine's count, the host's own) and what waits for a restart.
             self.assertEqual(status["machine"]["restart_pending"], [])
             self.assertGreater(status["machine"]["uptime_seconds"], 0)

@@ -62,7 +62,7 @@ class Quit(unittest.TestCase):
             session.widget.wait(timeout=30)
 
     def test_remove_startup_removes_the_launcher_records_it_and_ends_the_widget(self):
-        # The README's first step for a copied exe; deleting the exe and its folder leaves nothing more.
+        # The first step of docs/using.md for a copied exe; deleting the exe and its folder leaves nothing more.
         with Session() as session:
             self.assertTrue(session.run_value())
             status, _ = session.run_exe("--remove-startup")

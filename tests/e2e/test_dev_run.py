@@ -6,7 +6,9 @@ It runs in a prefix of its own whose shutdown.exe is the stub, like every other 
 import os
 import re
 import shutil
+import json
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -74,6 +76,85 @@ class DevRunTest(unittest.TestCase):
         self.assertFalse(left, f"./dev run left these running: {left}")
         wine_left = subprocess.run(["pgrep", "-f", "wineserver"], capture_output=True, text=True).stdout.split()
         self.assertFalse([pid for pid in wine_left if self._in_prefix(pid)], "the prefix's wineserver still runs")
+
+    def _start(self, *arguments):
+        """./dev run with `arguments` in the test's prefix, without a display: (process, said), where
+        said(pattern) is the match of `pattern` in what it has printed so far."""
+        env = dict(os.environ, MARQUELL_RUN_PREFIX=self.prefix, WINEDLLOVERRIDES="mscoree,mshtml=;shutdown.exe=n")
+        env.pop("DISPLAY", None)
+        output = tempfile.TemporaryFile(mode="w+")
+        self.addCleanup(output.close)
+        run = subprocess.Popen([os.path.join(ROOT, "dev"), "run", *arguments], env=env, stdout=output,
+                               stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(lambda: run.poll() is None and (os.killpg(run.pid, signal.SIGKILL), run.wait()))
+
+        def said(pattern):
+            output.seek(0)
+            return re.search(pattern, output.read())
+        return run, said
+
+    def _status(self, display):
+        """What --status --json tells in the prefix, on ./dev run's display."""
+        env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", DISPLAY=display)
+        out = subprocess.run(["wine", harness.EXE, "--status", "--json"], env=env, capture_output=True, text=True,
+                             timeout=120).stdout
+        return json.loads(out)
+
+    def test_policy_and_port_arguments_are_refused_before_anything_starts(self):
+        taken = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(taken.close)
+        port = str(taken.getsockname()[1])
+        cases = [
+            (["--policy", "Bogus=1"], r"the policies are Role, Purpose, .*ShowMachineState", 2),
+            (["--policy", "Frame"], r"the policies are", 2),
+            (["--policy", "frame=4"], r"the policies are", 2),  # names as the registry spells them
+            (["--policy", "Frame=abc"], r"Frame is a REG_DWORD", 2),
+            (["--policy", "Frame=-1"], r"Frame is a REG_DWORD", 2),
+            (["--policy", "Frame=4294967296"], r"Frame is a REG_DWORD", 2),
+            (["--policy", "Frame=4 & calc"], r"Frame is a REG_DWORD", 2),
+            (["--policy"], r"usage: ./dev run", 2),
+            (["--vnc", "70000"], r"usage: ./dev run", 2),
+            (["--vnc", port], rf"127\.0\.0\.1:{port} is taken by another program", 1),
+        ]
+        for arguments, message, code in cases:
+            with self.subTest(arguments=arguments):
+                run, said = self._start(*arguments)
+                harness.stop(run, timeout=60)
+                self.assertEqual(run.returncode, code)
+                self.assertTrue(said(message), said(".*"))
+                self.assertFalse(said("The widget runs"))
+        self.assertFalse(os.path.exists(os.path.join(self.prefix, "drive_c", "marquell-policies.reg")))
+
+    def test_policies_and_vnc_reach_the_widget_and_a_later_run_without_them_has_none(self):
+        with socket.create_server(("127.0.0.1", 0)) as free:
+            port = free.getsockname()[1]
+        role = 'Lab "7" & echo %PATH% \\ ü'  # text that a command line would act on, as data
+        run, said = self._start("--vnc", str(port), "--policy", "Frame=4", "--policy", "ShowAddresses=1",
+                                "--policy", f"Role={role}")
+        up = harness.wait_until(lambda: said(r"The widget runs: process \d+ on display (:\d+)"), 240)
+        self.assertTrue(up, said(".*"))
+        self.assertTrue(harness.wait_until(lambda: said(rf"VNC on 127\.0\.0\.1:{port}\b"), 30), said(".*"))
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as client:
+            self.assertTrue(client.recv(12).startswith(b"RFB "))
+        status = self._status(up.group(1))
+        self.assertEqual({p["name"]: (p["value"], p["in_effect"]) for p in status["policies"]},
+                         {"Frame": (4, True), "ShowAddresses": (1, True), "Role": (role, True)})
+        self.assertEqual(status["widget"]["draws"], {"frame_width": 4, "addresses": True, "machine_state": False})
+
+        def frame_in_picture():  # the accent along the screen's left edge, at its middle
+            return os.path.exists(self.picture) and harness.Picture(self.picture).pixel(0, 540) == OUTLINE
+        self.assertTrue(harness.wait_until(frame_in_picture, 60), "the picture never showed the frame")
+        os.killpg(run.pid, signal.SIGINT)
+        harness.stop(run, timeout=60)
+
+        run, said = self._start()
+        up = harness.wait_until(lambda: said(r"The widget runs: process \d+ on display (:\d+)"), 240)
+        self.assertTrue(up, said(".*"))
+        status = self._status(up.group(1))
+        self.assertEqual(status["policies"], [])
+        self.assertEqual(status["widget"]["draws"], {"frame_width": 0, "addresses": False, "machine_state": False})
+        os.killpg(run.pid, signal.SIGINT)
+        harness.stop(run, timeout=60)
 
     def _in_prefix(self, pid):
         try:

@@ -35,8 +35,8 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 def readme_clean_line():
-    """The README's line that removes every user's launcher and settings."""
-    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+    """The deployment page's line that removes every user's launcher and settings."""
+    with open(os.path.join(SOURCE, "docs", "deploying.md"), encoding="utf-8") as file:
         readme = file.read()
     after = readme[readme.index("What an uninstall cannot reach"):]
     return re.search(r"```bat\n(.*?)\n```", after, re.DOTALL).group(1)
@@ -46,10 +46,10 @@ README_CLEAN_LINE = readme_clean_line()
 
 
 def readme_install_settings():
-    """The README's install line of its Group Policy section, and {name: (type, data as reg query
-    shows it)} of the machine's reg lines beside it."""
-    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
-        section = file.read().split("### Group Policy", 1)[1].split("\n### ", 1)[0]
+    """The Group Policy page's install line, and {name: (type, data as reg query shows it)} of the
+    machine's reg lines beside it, before its section on removing them."""
+    with open(os.path.join(SOURCE, "docs", "group-policy.md"), encoding="utf-8") as file:
+        section = file.read().split("\n## Removing the policies", 1)[0]
     lines = section.splitlines()
     install = [line for line in lines if line.startswith("msiexec /i marquell.msi ")]
     values = {}
@@ -335,7 +335,7 @@ class Package(unittest.TestCase):
             self.assertEqual(session.values_with_types(PACKAGE_RECORD_KEY), {})
             session.wine("reg", "delete", POLICY_KEY, "/f", check=True)
 
-            # The README's one line writes what its reg lines write, and the uninstall leaves nothing.
+            # The Group Policy page's one line writes what its reg lines write, and the uninstall leaves nothing.
             install, values = readme_install_settings()
             self.assertEqual(len(install), 1)
             command = install[0].replace("marquell.msi", f'"{windows_path(MSI)}"', 1)

@@ -245,10 +245,10 @@ class PackageTables(unittest.TestCase):
         for name in names:
             self.assertIn(name.upper(), secure, name)
             self.assertNotIn(name.upper(), self.properties, name)
-        # The README's deployment section lists each, with its registry type.
-        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+        # The deployment page lists each, with its registry type.
+        with open(os.path.join(SOURCE, "docs", "deploying.md"), encoding="utf-8") as file:
             readme = file.read()
-        section = readme[readme.index("### Install-time settings"):]
+        section = readme[readme.index("## Install-time settings"):]
         section = section[:section.index("\n#")]
         rows = dict(re.findall(r"^\| `([A-Z]+)` \| `[A-Za-z]+` \| (REG_\w+) \|", section, re.MULTILINE))
         self.assertEqual(set(rows), {name.upper() for name in names})

@@ -1,4 +1,4 @@
-"""Group Policy as an administrator sets it outside a domain: the README's own reg lines, run in the
+"""Group Policy as an administrator sets it outside a domain: the Group Policy page's own reg lines, run in the
 widget's prefix while it runs."""
 
 import json
@@ -13,15 +13,15 @@ from looks import CHECK_BOX_TEXT, ENTRY, SAVE, SETTINGS_BUTTON
 
 PROBE = os.environ.get("MARQUELL_ACCESSIBLE_PROBE", "")
 SHUTDOWN = "#5f1118"
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "group-policy.md")
 POLICY_KEY = r"Software\Policies\Tavrolen\Marquell"
 RELOAD = RELOAD_INTERVAL + 2  # seconds: one reload and some time to paint
 
 
 def readme_policy_lines():
-    """The reg command lines of the README's section "Deploying to many machines" on the policy key."""
-    with open(README, encoding="utf-8") as file:
-        section = file.read().split("## Deploying to many machines", 1)[1].split("\n## ", 1)[0]
+    """The reg command lines of the Group Policy page on the policy key."""
+    with open(PAGE, encoding="utf-8") as file:
+        section = file.read()
     lines = [line.strip() for line in section.splitlines()]
     return [shlex.split(line) for line in lines if line.startswith("reg ") and POLICY_KEY in line]
 
@@ -202,6 +202,13 @@ class NewPolicyValues(unittest.TestCase):
                 self.assertEqual(shot.pixel(x, y), "#00ffff", (x, y))
             self.assertNotEqual(shot.pixel(6, 500), "#00ffff")
             self.assertNotEqual(shot.pixel(300, 6), "#00ffff")
+            # --status tells the scale the widget runs at and the frame it draws.
+            code, out = session.run_exe("--status", "--json")
+            self.assertEqual(code, 0, out)
+            widget = json.loads(out)["widget"]
+            self.assertEqual((widget["placement"]["dpi"], widget["placement"]["scale_percent"]), (144, 150))
+            self.assertEqual(widget["placement"]["width"], 438)
+            self.assertEqual(widget["draws"], {"frame_width": 4, "addresses": False, "machine_state": False})
 
     def test_the_tab_shows_a_direction_override_in_the_role_as_a_space(self):
         def before_start(session):

@@ -263,7 +263,7 @@ class Signing(unittest.TestCase):
         self.assert_verifies(dll)
 
     def test_without_its_signature_the_exe_is_the_built_one(self):
-        # What the README tells anyone to do with a release and a rebuild of its commit.
+        # What docs/deploying.md tells anyone to do with a release and a rebuild of its commit.
         stripped = os.path.join(self.folder("stripped"), "marquell.exe")
         subprocess.run(["osslsigncode", "remove-signature", "-in", os.path.join(self.release, "marquell.exe"),
                         "-out", stripped], check=True, capture_output=True)

@@ -1,6 +1,6 @@
 """Windows' own end of the session under GuardWindowsShutdown: a program that asks the widget as
 Windows does (end_session_probe), and Wine's own end of the session (wineboot --end-session). The
-purpose line on the warning and the plaque without power buttons, as the README shows them."""
+purpose line on the warning and the plaque without power buttons, as docs/using.md shows them."""
 
 import json
 import os

@@ -1,7 +1,7 @@
 """The same source builds to the same exe: two copies of the source tree, at paths of different
 lengths, built one after the other as ./dev build builds (the windows preset, the exe's target only),
 give byte for byte the exe of this build, with no time stamp and no build path in it. This is what
-lets anyone check a signed release against the source (README, "Checking a release against its
+lets anyone check a signed release against the source (docs/deploying.md, "Checking a release against its
 source"). Usage: test_reproducible_build.py SOURCE_DIR EXE
 
 Each copy takes a configure and one build of the exe (about a minute on two cores); both are made in
