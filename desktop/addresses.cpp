@@ -17,7 +17,7 @@ std::string ipv4_text(const std::array<std::uint8_t, 4>& address) {
   return text;
 }
 
-std::string address_line(const std::vector<std::string>& addresses) {
+std::string address_line(const Language& language, const std::vector<std::string>& addresses) {
   std::string line;
   std::size_t count = 0;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -30,7 +30,7 @@ std::string address_line(const std::vector<std::string>& addresses) {
     if (count > 1) line += ", ";
     line += address;
   }
-  if (count == 0) return "No network";
+  if (count == 0) return format_text(language, TextId::no_network);
   if (count > SHOWN_ADDRESSES) line += " +" + std::to_string(count - SHOWN_ADDRESSES);
   return line;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/texts.h"
+
 namespace marquell {
 
 inline constexpr std::size_t SHOWN_ADDRESSES = 3;
@@ -15,6 +17,6 @@ std::string ipv4_text(const std::array<std::uint8_t, 4>& address);
 
 // "10.0.0.5, 192.168.1.20, 172.16.0.2 +2": the first three addresses in the system's order, each
 // once, loopback (127.0.0.0/8) left out; "No network" when none is left.
-std::string address_line(const std::vector<std::string>& addresses);
+std::string address_line(const Language& language, const std::vector<std::string>& addresses);
 
 }  // namespace marquell

@@ -45,6 +45,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_component_servicing, "component servicing"},
     {TextId::restart_computer_rename, "computer rename"},
     {TextId::restart_file_operations, "file operations"},
+    {TextId::no_network, "No network"},
     {TextId::windows_shutdown_reason, "This is {name} ({role}): {purpose}"},
     {TextId::windows_shutdown_reason_plain, "This is {name} ({role})"},
     {TextId::windows_shutdown_reason_hours, "This is {name} ({role}), maintenance hours {hours}: {purpose}"},

@@ -47,6 +47,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_component_servicing, "maintenance des composants"},
     {TextId::restart_computer_rename, "changement du nom de l’ordinateur"},
     {TextId::restart_file_operations, "opérations sur les fichiers"},
+    {TextId::no_network, "Aucun réseau"},
     {TextId::windows_shutdown_reason, "Ceci est {name} ({role})\u00a0: {purpose}"},
     {TextId::windows_shutdown_reason_plain, "Ceci est {name} ({role})"},
     {TextId::windows_shutdown_reason_hours, "Ceci est {name} ({role}), heures de maintenance {hours}\u00a0: {purpose}"},

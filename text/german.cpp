@@ -47,6 +47,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_component_servicing, "Komponentenwartung"},
     {TextId::restart_computer_rename, "Umbenennung des Computers"},
     {TextId::restart_file_operations, "Dateivorgänge"},
+    {TextId::no_network, "Kein Netzwerk"},
     {TextId::windows_shutdown_reason, "Dies ist {name} ({role}): {purpose}"},
     {TextId::windows_shutdown_reason_plain, "Dies ist {name} ({role})"},
     {TextId::windows_shutdown_reason_hours, "Dies ist {name} ({role}), Wartungszeiten {hours}: {purpose}"},

@@ -47,6 +47,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_component_servicing, "コンポーネントのサービス"},
     {TextId::restart_computer_rename, "コンピューター名の変更"},
     {TextId::restart_file_operations, "ファイル操作"},
+    {TextId::no_network, "ネットワークなし"},
     {TextId::windows_shutdown_reason, "このコンピューターは {name} ({role}) です: {purpose}"},
     {TextId::windows_shutdown_reason_plain, "このコンピューターは {name} ({role}) です"},
     {TextId::windows_shutdown_reason_hours, "このコンピューターは {name} ({role}) です。メンテナンス時間 {hours}: {purpose}"},

@@ -47,6 +47,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_component_servicing, "组件维护"},
     {TextId::restart_computer_rename, "计算机重命名"},
     {TextId::restart_file_operations, "文件操作"},
+    {TextId::no_network, "无网络"},
     {TextId::windows_shutdown_reason, "这是 {name} ({role})：{purpose}"},
     {TextId::windows_shutdown_reason_plain, "这是 {name} ({role})"},
     {TextId::windows_shutdown_reason_hours, "这是 {name} ({role})，维护时间 {hours}：{purpose}"},

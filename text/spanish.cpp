@@ -47,6 +47,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_component_servicing, "mantenimiento de componentes"},
     {TextId::restart_computer_rename, "cambio de nombre del equipo"},
     {TextId::restart_file_operations, "operaciones de archivo"},
+    {TextId::no_network, "Sin red"},
     {TextId::windows_shutdown_reason, "Este equipo es {name} ({role}): {purpose}"},
     {TextId::windows_shutdown_reason_plain, "Este equipo es {name} ({role})"},
     {TextId::windows_shutdown_reason_hours, "Este equipo es {name} ({role}), horario de mantenimiento {hours}: {purpose}"},

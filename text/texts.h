@@ -61,6 +61,8 @@ enum class TextId : unsigned char {
   restart_component_servicing,
   restart_computer_rename,
   restart_file_operations,
+  // The address line when the machine has none to show
+  no_network,
   // The reason Windows shows on its screen of programs that hold a shutdown
   windows_shutdown_reason,
   windows_shutdown_reason_plain,

@@ -150,7 +150,7 @@ bool Marquell::follow_addresses() {
 }
 
 bool Marquell::read_addresses() {
-  std::wstring line = network_ ? to_wide(marquell::address_line(network_->ipv4_addresses())) : std::wstring();
+  std::wstring line = network_ ? to_wide(marquell::address_line(language_, network_->ipv4_addresses())) : std::wstring();
   if (line == address_line_) return false;
   address_line_ = std::move(line);
   return true;
