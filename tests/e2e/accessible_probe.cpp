@@ -1,5 +1,6 @@
 // Reads the widget's window as a screen reader does, from another process: the name and the
-// description of its client area's accessible object, one per line in UTF-8.
+// description of its client area's accessible object, one per line in UTF-8; then, given
+// "controls", the name of each visible control's accessible object, one per line.
 #include <windows.h>
 #include <oleacc.h>
 
@@ -26,9 +27,22 @@ std::string read(IAccessible* object, HRESULT (STDMETHODCALLTYPE IAccessible::*g
   return value;
 }
 
+
+// The accessible name of the client area of `window`, or "" when it has none.
+std::string name_of(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object)))) {
+    return {};
+  }
+  std::string name = read(object, &IAccessible::get_accName);
+  object->Release();
+  return name;
+}
+
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  const bool controls = argc > 1 && std::wstring(argv[1]) == L"controls";
   const HWND window = FindWindowW(L"TavrolenMarquell", L"Tavrolen Marquell");
   if (!window) return 2;
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
@@ -40,6 +54,9 @@ int wmain() {
                 read(object, &IAccessible::get_accDescription).c_str());
     object->Release();
     status = 0;
+  }
+  for (HWND child = controls ? GetWindow(window, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child)) std::printf("%s\n", name_of(child).c_str());
   }
   CoUninitialize();
   return status;
