@@ -71,8 +71,8 @@ WarningDemands warning_demands(const Language& language, std::optional<std::uint
   if (*demands.within_hours) return demands;
   demands.typed_name = true;
   demands.reason = demands.reason || reason_rule.value_or(0) != 0;
-  demands.hours_note =
-      format_text(language, TextId::outside_maintenance_hours, {{"hours", maintenance_hours_text(*parsed)}});
+  const std::string shown = maintenance_hours_text(*parsed, format_text(language, TextId::day_names));
+  demands.hours_note = format_text(language, TextId::outside_maintenance_hours, {{"hours", shown}});
   return demands;
 }
 

@@ -36,6 +36,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::reason_prompt_shutdown, "Reason for this shutdown"},
     {TextId::reason_prompt_restart, "Reason for this restart"},
     {TextId::outside_maintenance_hours, "Outside the maintenance hours ({hours})"},
+    {TextId::day_names, "Sun Mon Tue Wed Thu Fri Sat"},
     {TextId::uptime_minutes, "Up {count} minute|Up {count} minutes"},
     {TextId::uptime_hours, "Up {count} hour|Up {count} hours"},
     {TextId::uptime_days, "Up {count} day|Up {count} days"},

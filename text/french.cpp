@@ -38,6 +38,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::reason_prompt_shutdown, "Motif de cet arrêt"},
     {TextId::reason_prompt_restart, "Motif de ce redémarrage"},
     {TextId::outside_maintenance_hours, "En dehors des heures de maintenance ({hours})"},
+    {TextId::day_names, "dim. lun. mar. mer. jeu. ven. sam."},
     {TextId::uptime_minutes, "Actif depuis {count} minute|Actif depuis {count} minutes"},
     {TextId::uptime_hours, "Actif depuis {count} heure|Actif depuis {count} heures"},
     {TextId::uptime_days, "Actif depuis {count} jour|Actif depuis {count} jours"},

@@ -38,6 +38,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::reason_prompt_shutdown, "Grund für das Herunterfahren"},
     {TextId::reason_prompt_restart, "Grund für den Neustart"},
     {TextId::outside_maintenance_hours, "Außerhalb der Wartungszeiten ({hours})"},
+    {TextId::day_names, "So Mo Di Mi Do Fr Sa"},
     {TextId::uptime_minutes, "Betriebszeit: {count} Minute|Betriebszeit: {count} Minuten"},
     {TextId::uptime_hours, "Betriebszeit: {count} Stunde|Betriebszeit: {count} Stunden"},
     {TextId::uptime_days, "Betriebszeit: {count} Tag|Betriebszeit: {count} Tage"},

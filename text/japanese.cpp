@@ -38,6 +38,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::reason_prompt_shutdown, "シャットダウンの理由"},
     {TextId::reason_prompt_restart, "再起動の理由"},
     {TextId::outside_maintenance_hours, "メンテナンス時間外です ({hours})"},
+    {TextId::day_names, "日 月 火 水 木 金 土"},
     {TextId::uptime_minutes, "稼働時間 {count} 分"},
     {TextId::uptime_hours, "稼働時間 {count} 時間"},
     {TextId::uptime_days, "稼働時間 {count} 日"},

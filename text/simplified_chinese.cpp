@@ -38,6 +38,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::reason_prompt_shutdown, "本次关机的原因"},
     {TextId::reason_prompt_restart, "本次重启的原因"},
     {TextId::outside_maintenance_hours, "不在维护时间内 ({hours})"},
+    {TextId::day_names, "周日 周一 周二 周三 周四 周五 周六"},
     {TextId::uptime_minutes, "已运行 {count} 分钟"},
     {TextId::uptime_hours, "已运行 {count} 小时"},
     {TextId::uptime_days, "已运行 {count} 天"},

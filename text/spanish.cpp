@@ -38,6 +38,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::reason_prompt_shutdown, "Motivo de este apagado"},
     {TextId::reason_prompt_restart, "Motivo de este reinicio"},
     {TextId::outside_maintenance_hours, "Fuera del horario de mantenimiento ({hours})"},
+    {TextId::day_names, "dom lun mar mié jue vie sáb"},
     {TextId::uptime_minutes, "Activo desde hace {count} minuto|Activo desde hace {count} minutos"},
     {TextId::uptime_hours, "Activo desde hace {count} hora|Activo desde hace {count} horas"},
     {TextId::uptime_days, "Activo desde hace {count} día|Activo desde hace {count} días"},

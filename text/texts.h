@@ -50,6 +50,8 @@ enum class TextId : unsigned char {
   reason_prompt_shutdown,
   reason_prompt_restart,
   outside_maintenance_hours,
+  // The days of the maintenance hours, from Sunday on, separated by spaces
+  day_names,
   // How long the machine has been up and what waits for a restart: the plaque's line, the warning's note
   uptime_minutes,
   uptime_hours,

@@ -208,7 +208,8 @@ void Marquell::follow_shutdown_guard() {
   const std::optional<std::string> text = policies().text(Policy::restart_hours);
   const std::optional<MaintenanceHours> hours = text ? parse_maintenance_hours(*text) : std::nullopt;
   shutdown_guard_.set_reason(
-      windows_shutdown_reason(language_, config(), hours ? maintenance_hours_text(*hours) : std::string()));
+      windows_shutdown_reason(language_, config(),
+                              hours ? maintenance_hours_text(*hours, format_text(language_, TextId::day_names)) : ""));
 }
 
 void Marquell::apply_record_to_desktop() {
