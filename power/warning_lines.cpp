@@ -14,7 +14,10 @@ std::string power_failure_line(const Language& language, PowerAction action, con
           ? *system_text
           : format_text(language, failure.exited ? TextId::exit_status : TextId::error_code, {{"code", code}});
   std::string line = format_text(language, traits_of(action).failure_line, {{"reason", reason}});
-  if (const char last = line.back(); last != '.' && last != '!' && last != '?') line += '.';
+  // The system's text ends a sentence in its own language; the line ends in the widget's.
+  bool ended = false;
+  for (const std::string_view stop : {".", "!", "?", "\u3002", "\uff01", "\uff1f"}) ended = ended || line.ends_with(stop);
+  if (!ended) line += format_text(language, TextId::full_stop);
   return line;
 }
 

@@ -26,6 +26,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_failed, "Restart did not start: {reason}"},
     {TextId::exit_status, "exit status {code}"},
     {TextId::error_code, "error {code}"},
+    {TextId::full_stop, "."},
     {TextId::other_users, "{count} other user is signed in: {names}|{count} other users are signed in: {names}"},
     {TextId::others_closed_unasked, "Their programs and yours will close without asking."},
     {TextId::more_users, "{names} and {count} more"},

@@ -28,6 +28,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_failed, "Le redémarrage n’a pas démarré\u00a0: {reason}"},
     {TextId::exit_status, "code de sortie {code}"},
     {TextId::error_code, "erreur {code}"},
+    {TextId::full_stop, "."},
     {TextId::other_users, "{count} autre utilisateur est connecté\u00a0: {names}|{count} autres utilisateurs sont connectés\u00a0: {names}"},
     {TextId::others_closed_unasked, "Leurs programmes et les vôtres se fermeront sans confirmation."},
     {TextId::more_users, "{names} et {count} de plus"},

@@ -28,6 +28,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_failed, "Der Neustart wurde nicht gestartet: {reason}"},
     {TextId::exit_status, "Exitcode {code}"},
     {TextId::error_code, "Fehler {code}"},
+    {TextId::full_stop, "."},
     {TextId::other_users, "{count} weiterer Benutzer ist angemeldet: {names}|{count} weitere Benutzer sind angemeldet: {names}"},
     {TextId::others_closed_unasked, "Deren Programme und Ihre werden ohne Rückfrage beendet."},
     {TextId::more_users, "{names} und {count} weitere"},

@@ -28,6 +28,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_failed, "再起動を開始できませんでした: {reason}"},
     {TextId::exit_status, "終了コード {code}"},
     {TextId::error_code, "エラー {code}"},
+    {TextId::full_stop, "。"},
     {TextId::other_users, "ほかに {count} 人のユーザーがサインインしています: {names}"},
     {TextId::others_closed_unasked, "そのユーザーのプログラムもあなたのプログラムも、確認なしで終了します。"},
     {TextId::more_users, "{names} ほか {count} 人"},

@@ -28,6 +28,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_failed, "重启未能启动：{reason}"},
     {TextId::exit_status, "退出代码 {code}"},
     {TextId::error_code, "错误 {code}"},
+    {TextId::full_stop, "。"},
     {TextId::other_users, "另有 {count} 个用户已登录：{names}"},
     {TextId::others_closed_unasked, "他们的程序和你的程序都将直接关闭，不会询问。"},
     {TextId::more_users, "{names} 及另外 {count} 人"},

@@ -28,6 +28,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::restart_failed, "El reinicio no se inició: {reason}"},
     {TextId::exit_status, "código de salida {code}"},
     {TextId::error_code, "error {code}"},
+    {TextId::full_stop, "."},
     {TextId::other_users, "Hay {count} usuario más con la sesión iniciada: {names}|Hay {count} usuarios más con la sesión iniciada: {names}"},
     {TextId::others_closed_unasked, "Sus programas y los de usted se cerrarán sin preguntar."},
     {TextId::more_users, "{names} y {count} más"},

@@ -40,6 +40,8 @@ enum class TextId : unsigned char {
   restart_failed,
   exit_status,
   error_code,
+  // What ends a sentence: a failure line that the system's text leaves open
+  full_stop,
   other_users,
   others_closed_unasked,
   more_users,
