@@ -15,6 +15,7 @@
 #include "platform/win32_event_log.h"
 #include "platform/win32_process.h"
 #include "platform/win32_text.h"
+#include "text/languages.h"
 #include "widget/marquell.h"
 #include "widget/package_end.h"
 #include "widget/single_instance.h"
@@ -121,11 +122,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   using namespace marquell;
   SystemPlatform platform;
-  const Language& language = ENGLISH;  // every text the program shows or prints
+  // The widget speaks the user's display language; what the command line prints stays English,
+  // since scripts read it.
   const CommandLine command_line = parse_command_line(command_line_arguments());
   switch (command_line.command) {
     case Command::run_widget:
-      return run_widget(platform, language);
+      return run_widget(platform, choose_language(preferred_ui_languages()));
     case Command::quit:
       return quit_exit_code();
     case Command::remove_startup:
@@ -133,7 +135,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::first_logon:
       return run_first_logon(platform);
     case Command::status:
-      return print_status(platform, language, command_line.json);
+      return print_status(platform, ENGLISH, command_line.json);
     case Command::remove_launcher:
       return remove_launcher(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::end_all:
@@ -143,15 +145,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case Command::resume_all:
       return resume_every_widget(platform) ? EXIT_DONE : EXIT_FAILED;
     case Command::resume:
-      return take_ended_by_package(platform) ? run_widget(platform, language) : EXIT_NOT_RUNNING;
+      return take_ended_by_package(platform) ? run_widget(platform, choose_language(preferred_ui_languages())) : EXIT_NOT_RUNNING;
     case Command::version:
-      write_to_console(ConsoleStream::output, version_text(language));
+      write_to_console(ConsoleStream::output, version_text(ENGLISH));
       return EXIT_DONE;
     case Command::help:
-      write_to_console(ConsoleStream::output, usage_text(language));
+      write_to_console(ConsoleStream::output, usage_text(ENGLISH));
       return EXIT_DONE;
     case Command::unknown_option:
-      write_to_console(ConsoleStream::error, unknown_option_text(language, command_line.unknown));
+      write_to_console(ConsoleStream::error, unknown_option_text(ENGLISH, command_line.unknown));
       return EXIT_USAGE;
   }
   return EXIT_USAGE;

@@ -81,11 +81,12 @@ bool within_maintenance_hours(const MaintenanceHours& hours, LocalTime now) {
   return now.minutes < hours.end && begins_on(now.weekday - 1);
 }
 
-std::string maintenance_hours_text(const MaintenanceHours& hours) {
+std::string maintenance_hours_text(const MaintenanceHours& hours, std::string_view day_names) {
   std::string text;
   const auto day_name = [&](int day) {
-    text += static_cast<char>(DAY_NAMES[3 * day] - ('a' - 'A'));
-    text.append(DAY_NAMES + 3 * day + 1, 2);
+    std::string_view names = day_names;
+    for (; day > 0; --day) names.remove_prefix(std::min(names.size(), names.find(' ') + 1));
+    text += names.substr(0, names.find(' '));
   };
   if (hours.days != 0x7F) {
     // The days are one range: its first is the one whose day before is not among them.

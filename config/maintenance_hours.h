@@ -29,7 +29,9 @@ std::optional<MaintenanceHours> parse_maintenance_hours(std::string_view text);
 // Whether `now` lies within the hours: from the start (inclusive) to the end (exclusive).
 bool within_maintenance_hours(const MaintenanceHours& hours, LocalTime now);
 
-// "22:00–06:00", "Sat–Sun 00:00–24:00": as the warning and the reason Windows shows name them.
-std::string maintenance_hours_text(const MaintenanceHours& hours);
+// "22:00–06:00", "Sat–Sun 00:00–24:00": as the warning and the reason Windows shows name them;
+// `day_names`: the seven days' short names from Sunday on, separated by spaces.
+std::string maintenance_hours_text(const MaintenanceHours& hours,
+                                   std::string_view day_names = "Sun Mon Tue Wed Thu Fri Sat");
 
 }  // namespace marquell

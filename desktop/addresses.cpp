@@ -15,7 +15,7 @@ std::string ipv4_text(const Ipv4Address& address) {
   return text;
 }
 
-std::string address_line(const std::vector<Ipv4Address>& addresses) {
+std::string address_line(const Language& language, const std::vector<Ipv4Address>& addresses) {
   std::string line;
   std::size_t count = 0;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -28,7 +28,7 @@ std::string address_line(const std::vector<Ipv4Address>& addresses) {
     if (count > 1) line += ", ";
     line += ipv4_text(address);
   }
-  if (count == 0) return "No network";
+  if (count == 0) return format_text(language, TextId::no_network);
   if (count > SHOWN_ADDRESSES) line += " +" + std::to_string(count - SHOWN_ADDRESSES);
   return line;
 }

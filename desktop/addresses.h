@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "text/texts.h"
 
 namespace marquell {
 
@@ -15,6 +16,6 @@ std::string ipv4_text(const Ipv4Address& address);
 
 // "10.0.0.5, 192.168.1.20, 172.16.0.2 +2": the first three addresses in the system's order, each
 // once, loopback (127.0.0.0/8) left out; "No network" when none is left.
-std::string address_line(const std::vector<Ipv4Address>& addresses);
+std::string address_line(const Language& language, const std::vector<Ipv4Address>& addresses);
 
 }  // namespace marquell

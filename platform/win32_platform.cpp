@@ -296,6 +296,21 @@ std::wstring to_wide(std::string_view utf8) {
   return wide;
 }
 
+std::vector<std::string> preferred_ui_languages() {
+  ULONG count = 0, length = 0;
+  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &length) || length == 0) return {};
+  std::wstring names(length, L'\0');
+  if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &length)) return {};
+  // A list of names each ended by a null, the list by one more.
+  std::vector<std::string> languages;
+  for (std::size_t at = 0; at < names.size() && names[at] != L'\0';) {
+    const std::size_t end = names.find(L'\0', at);
+    languages.push_back(to_utf8(std::wstring_view(names).substr(at, end - at)));
+    at = end + 1;
+  }
+  return languages;
+}
+
 std::string to_utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,

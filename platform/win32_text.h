@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marquell {
 
@@ -17,5 +18,9 @@ std::wstring to_wide(const std::string& utf8);
 // full and given the "\\?\" prefix ("\\?\UNC\" for a share), which lifts the limit whether or not
 // Windows has long paths switched on for programs that declare them; shorter ones stay as given.
 std::wstring to_wide_path(std::string_view utf8);
+
+// The user's display languages as Windows names them ("de-DE"), most preferred first; none when
+// Windows gives none.
+std::vector<std::string> preferred_ui_languages();
 
 }  // namespace marquell

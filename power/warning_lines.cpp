@@ -14,7 +14,10 @@ std::string power_failure_line(const Language& language, PowerAction action, con
           ? *system_text
           : format_text(language, failure.exited ? TextId::exit_status : TextId::error_code, {{"code", code}});
   std::string line = format_text(language, traits_of(action).failure_line, {{"reason", reason}});
-  if (const char last = line.back(); last != '.' && last != '!' && last != '?') line += '.';
+  // The system's text ends a sentence in its own language; the line ends in the widget's.
+  bool ended = false;
+  for (const std::string_view stop : {".", "!", "?", "\u3002", "\uff01", "\uff1f"}) ended = ended || line.ends_with(stop);
+  if (!ended) line += format_text(language, TextId::full_stop);
   return line;
 }
 
@@ -71,8 +74,8 @@ WarningDemands warning_demands(const Language& language, std::optional<std::uint
   if (*demands.within_hours) return demands;
   demands.typed_name = true;
   demands.reason = demands.reason || reason_rule.value_or(0) != 0;
-  demands.hours_note =
-      format_text(language, TextId::outside_maintenance_hours, {{"hours", maintenance_hours_text(*parsed)}});
+  const std::string shown = maintenance_hours_text(*parsed, format_text(language, TextId::day_names));
+  demands.hours_note = format_text(language, TextId::outside_maintenance_hours, {{"hours", shown}});
   return demands;
 }
 

@@ -3,7 +3,8 @@
 // with placeholders, "Type {name} to continue"; a text chosen by a count holds one form for each
 // plural form of its language, separated by '|', in the order the language's rule numbers them
 // ("{count} second|{count} seconds"). '&' marks a mnemonic where a text is a control's label.
-// Texts are UTF-8.
+// Texts are UTF-8. English has every text; the other languages have those a person sees in the
+// widget or hears from a screen reader, and the command line's output stays English for scripts.
 
 #include <array>
 #include <cstddef>
@@ -39,6 +40,8 @@ enum class TextId : unsigned char {
   restart_failed,
   exit_status,
   error_code,
+  // What ends a sentence: a failure line that the system's text leaves open
+  full_stop,
   other_users,
   others_closed_unasked,
   more_users,
@@ -49,6 +52,8 @@ enum class TextId : unsigned char {
   reason_prompt_shutdown,
   reason_prompt_restart,
   outside_maintenance_hours,
+  // The days of the maintenance hours, from Sunday on, separated by spaces
+  day_names,
   // How long the machine has been up and what waits for a restart: the plaque's line, the warning's note
   uptime_minutes,
   uptime_hours,
@@ -60,6 +65,8 @@ enum class TextId : unsigned char {
   restart_component_servicing,
   restart_computer_rename,
   restart_file_operations,
+  // The address line when the machine has none to show
+  no_network,
   // The reason Windows shows on its screen of programs that hold a shutdown
   windows_shutdown_reason,
   windows_shutdown_reason_plain,
@@ -120,6 +127,8 @@ enum class TextId : unsigned char {
   status_draws_machine_state,
 };
 inline constexpr std::size_t TEXT_COUNT = static_cast<std::size_t>(TextId::status_draws_machine_state) + 1;
+// The first text of the command line's output: from here on a translation has no texts.
+inline constexpr std::size_t COMMAND_LINE_TEXTS = static_cast<std::size_t>(TextId::version);
 
 using TextTable = std::array<std::string_view, TEXT_COUNT>;
 
@@ -129,7 +138,7 @@ struct Language {
   std::size_t (*plural_form)(std::uint64_t count);
 };
 
-// The one language the widget speaks.
+// The language of the command line, and of the widget where the user's languages have no texts.
 extern const Language ENGLISH;
 
 // What a placeholder "{name}" becomes.
@@ -152,21 +161,27 @@ struct NamedText {
   TextId id;
   std::string_view text;
 };
+// English gives every text; a translation gives those before COMMAND_LINE_TEXTS, and a text of the
+// command line does not compile in it either.
 void text_missing_or_given_twice();  // never defined: reaching it in a constant expression fails
 template <std::size_t N>
-consteval TextTable text_table(const NamedText (&texts)[N]) {
+consteval TextTable text_table(const NamedText (&texts)[N], std::size_t count = TEXT_COUNT) {
   TextTable table{};
   std::array<bool, TEXT_COUNT> given{};
   for (const NamedText& named : texts) {
     const auto index = static_cast<std::size_t>(named.id);
-    if (given[index]) text_missing_or_given_twice();
+    if (index >= count || given[index]) text_missing_or_given_twice();
     given[index] = true;
     table[index] = named.text;
   }
-  for (const bool is_given : given) {
-    if (!is_given) text_missing_or_given_twice();
+  for (std::size_t index = 0; index < count; ++index) {
+    if (!given[index]) text_missing_or_given_twice();
   }
   return table;
+}
+template <std::size_t N>
+consteval TextTable translated_text_table(const NamedText (&texts)[N]) {
+  return text_table(texts, COMMAND_LINE_TEXTS);
 }
 
 }  // namespace marquell

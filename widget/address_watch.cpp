@@ -19,7 +19,7 @@ bool AddressWatch::follow(bool shown) {
 }
 
 bool AddressWatch::read() {
-  std::wstring line = addresses_ ? to_wide(address_line(addresses_->ipv4_addresses())) : std::wstring();
+  std::wstring line = addresses_ ? to_wide(address_line(language_, addresses_->ipv4_addresses())) : std::wstring();
   if (line == line_) return false;
   line_ = std::move(line);
   return true;

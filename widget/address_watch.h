@@ -11,14 +11,15 @@
 #include "platform/callback.h"
 #include "platform/platform.h"
 #include "platform/scheduler.h"
+#include "text/texts.h"
 
 namespace marquell {
 
 class AddressWatch {
  public:
   // `changed` runs from the event loop when a change Windows signalled changed the line.
-  AddressWatch(Platform& platform, Scheduler& scheduler, Callback<void()> changed)
-      : platform_(platform), scheduler_(scheduler), changed_(changed) {}
+  AddressWatch(Platform& platform, Scheduler& scheduler, const Language& language, Callback<void()> changed)
+      : platform_(platform), scheduler_(scheduler), language_(language), changed_(changed) {}
   ~AddressWatch() { cancel_pending(scheduler_, watch_); }
   AddressWatch(const AddressWatch&) = delete;
   AddressWatch& operator=(const AddressWatch&) = delete;
@@ -35,6 +36,7 @@ class AddressWatch {
 
   Platform& platform_;
   Scheduler& scheduler_;
+  const Language& language_;
   Callback<void()> changed_;
   std::unique_ptr<NetworkAddresses> addresses_;
   std::optional<Scheduler::TimerId> watch_;

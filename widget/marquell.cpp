@@ -33,7 +33,7 @@ std::uint32_t policy_number(const PolicyValues& policies, Policy policy, std::ui
 Marquell::Marquell(RootWindow& root, Platform& platform, Scheduler& scheduler, EventSink& events,
                    const Language& language)
     : root_(root), platform_(platform), scheduler_(scheduler), language_(language), audit_(platform, events),
-      keeper_(platform, scheduler, *this, audit_), addresses_(platform, scheduler, [this] { show_new_lines(); }),
+      keeper_(platform, scheduler, *this, audit_), addresses_(platform, scheduler, language, [this] { show_new_lines(); }),
       // The entry asked to be asked first, before the window, where the policy said so.
       shutdown_guard_(platform, root.hwnd(), policy_number(keeper_.policies(), Policy::guard_windows_shutdown, 0) == 1),
       countdown_(scheduler, [this](std::int64_t seconds) { show_count(seconds); },
@@ -179,7 +179,8 @@ void Marquell::follow_shutdown_guard() {
   const std::optional<std::string> text = policies().text(Policy::restart_hours);
   const std::optional<MaintenanceHours> hours = text ? parse_maintenance_hours(*text) : std::nullopt;
   shutdown_guard_.set_reason(
-      windows_shutdown_reason(language_, config(), hours ? maintenance_hours_text(*hours) : std::string()));
+      windows_shutdown_reason(language_, config(),
+                              hours ? maintenance_hours_text(*hours, format_text(language_, TextId::day_names)) : ""));
 }
 
 void Marquell::apply_record_to_desktop() {

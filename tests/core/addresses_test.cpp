@@ -21,7 +21,7 @@ TEST(Addresses, AtMostThreeThenHowManyMoreOrNoNetwork) {
        "10.0.0.1, 10.0.0.2, 10.0.0.3 +2"},
       {{{10, 0, 0, 1}, {10, 0, 0, 1}, {10, 0, 0, 2}}, "10.0.0.1, 10.0.0.2"},  // two adapters, one address
   };
-  for (const Case& c : cases) EXPECT_EQ(address_line(c.addresses), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(address_line(ENGLISH, c.addresses), c.expected);
 }
 
 TEST(Addresses, DottedDecimal) {

@@ -124,6 +124,11 @@ TEST(MaintenanceHours, TheirTextIsTheCanonicalForm) {
       {"Mon-Sun 01:00-02:00", "01:00\xE2\x80\x93" "02:00"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(maintenance_hours_text(*parse_maintenance_hours(text)), shown);
+  // In the user's language the days take its names; the value is still written in English.
+  EXPECT_EQ(maintenance_hours_text(*parse_maintenance_hours("fri-mon 22:00-06:00"), "So Mo Di Mi Do Fr Sa"),
+            "Fr\xE2\x80\x93Mo 22:00\xE2\x80\x93" "06:00");
+  EXPECT_EQ(maintenance_hours_text(*parse_maintenance_hours("Sun 02:00-04:00"), "周日 周一 周二 周三 周四 周五 周六"),
+            "周日 02:00\xE2\x80\x93" "04:00");
 }
 
 TEST(MaintenanceHours, OutsideThemTheWarningAsksForTheNameAndTheReasonWhereOneIsRequired) {

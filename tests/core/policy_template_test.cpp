@@ -1,7 +1,9 @@
-// policy/Marquell.admx and its en-US strings against the policies the widget reads.
+// policy/Marquell.admx and its en-US strings against the policies the widget reads, and the strings
+// of every other language against en-US.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -272,6 +274,54 @@ TEST_F(PolicyTemplate, EveryStringItNamesIsInTheLanguageFile) {
     else EXPECT_TRUE(presentations.count(id)) << id;
   }
   EXPECT_GT(references, 10);
+}
+
+// The shape of a presentation: each element with its attributes and, for a default value, its
+// text; what a person reads (labels, the text of a list or box) left out.
+std::string shape(const XmlElement& element) {
+  std::string out = "<" + element.name;
+  for (const auto& [key, value] : element.attributes) out += " " + key + "=" + value;
+  out += ">";
+  if (element.name == "defaultValue") out += element.text;
+  for (const XmlElement& child : element.children) {
+    if (child.name != "label") out += shape(child);
+  }
+  return out + "</" + element.name + ">";
+}
+
+TEST_F(PolicyTemplate, EveryLanguageHasExactlyTheStringsAndPresentationsOfEnglish) {
+  std::set<std::string> locales;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(MARQUELL_SOURCE_DIR) + "/policy")) {
+    if (entry.is_directory()) locales.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(locales, (std::set<std::string>{"de-DE", "en-US", "es-ES", "fr-FR", "ja-JP", "zh-CN"}));
+  std::map<std::string, std::string> english_shapes;
+  for (const auto& [id, presentation] : presentations) english_shapes[id] = shape(*presentation);
+  for (const std::string& locale : locales) {
+    SCOPED_TRACE(locale);
+    const XmlElement translated = read_template("policy/" + locale + "/Marquell.adml");
+    std::map<std::string, std::string> translated_strings, translated_shapes;
+    for (const XmlElement* string : translated.descendants("string")) {
+      EXPECT_TRUE(translated_strings.emplace(string->attribute("id"), string->text).second) << string->attribute("id");
+      EXPECT_FALSE(string->text.empty()) << string->attribute("id");
+    }
+    for (const XmlElement* presentation : translated.descendants("presentation")) {
+      translated_shapes[presentation->attribute("id")] = shape(*presentation);
+      for (const XmlElement* label : presentation->descendants("label")) EXPECT_FALSE(label->text.empty());
+    }
+    std::set<std::string> ids, translated_ids;
+    for (const auto& [id, text] : strings) ids.insert(id);
+    for (const auto& [id, text] : translated_strings) translated_ids.insert(id);
+    EXPECT_EQ(translated_ids, ids);
+    EXPECT_EQ(translated_shapes, english_shapes);
+    // The product's name and the values a policy takes stay as they are.
+    EXPECT_EQ(translated_strings["TavrolenMarquell"], "Tavrolen Marquell");
+    for (const char* value : {"#ef4444", "22:00-06:00", "Sat-Sun 00:00-24:00", "shutdown.exe /s /t 0 /d p:0:0 /c"}) {
+      std::string all;
+      for (const auto& [id, text] : translated_strings) all += text;
+      EXPECT_NE(all.find(value), std::string::npos) << value;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "power/warning_lines.h"
+#include "text/languages.h"
 
 namespace marquell {
 namespace {
@@ -21,6 +22,20 @@ TEST(WarningLines, AFailureNamesTheActionAndTheSystemsReason) {
       {PowerAction::restart, {4294967295u, true}, std::nullopt, "Restart did not start: exit status 4294967295."},
   };
   for (const Case& c : cases) EXPECT_EQ(power_failure_line(ENGLISH, c.action, c.failure, c.system_text), c.expected);
+}
+
+TEST(WarningLines, AFailureEndsAsASentenceOfTheUsersLanguage) {
+  const Language& japanese = choose_language(std::vector<std::string>{"ja-JP"});
+  EXPECT_EQ(power_failure_line(japanese, PowerAction::restart, {1190, true}, std::nullopt),
+            "再起動を開始できませんでした: 終了コード 1190。");
+  // The system's own text, in Japanese or in English, is not ended twice.
+  EXPECT_EQ(power_failure_line(japanese, PowerAction::shutdown, {5, false}, "アクセスが拒否されました。"),
+            "シャットダウンを開始できませんでした: アクセスが拒否されました。");
+  EXPECT_EQ(power_failure_line(japanese, PowerAction::shutdown, {5, false}, "Access is denied."),
+            "シャットダウンを開始できませんでした: Access is denied.");
+  const Language& german = choose_language(std::vector<std::string>{"de-DE"});
+  EXPECT_EQ(power_failure_line(german, PowerAction::shutdown, {5, false}, std::nullopt),
+            "Das Herunterfahren wurde nicht gestartet: Fehler 5.");
 }
 
 TEST(WarningLines, OtherUsersAreCountedAndAtMostThreeNamed) {

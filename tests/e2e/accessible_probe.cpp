@@ -1,6 +1,7 @@
 // Reads the widget's window as a screen reader does, from another process: the name and the
-// description of its client area's accessible object, one per line in UTF-8. Given a control's id,
-// it reads that control instead: its name, and "unavailable" or "available".
+// description of its client area's accessible object, one per line in UTF-8; then, given
+// "controls", the name of each visible control's accessible object, one per line. Given a control's
+// id instead, it reads that control: its name, and "unavailable" or "available".
 #include <windows.h>
 #include <oleacc.h>
 
@@ -27,11 +28,24 @@ std::string read(IAccessible* object, HRESULT (STDMETHODCALLTYPE IAccessible::*g
   return value;
 }
 
+
+// The accessible name of the client area of `window`, or "" when it has none.
+std::string name_of(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&object)))) {
+    return {};
+  }
+  std::string name = read(object, &IAccessible::get_accName);
+  object->Release();
+  return name;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   HWND window = FindWindowW(L"TavrolenMarquell", L"Tavrolen Marquell");
-  const bool control = argc > 1;
+  const bool controls = argc > 1 && std::wstring(argv[1]) == L"controls";
+  const bool control = argc > 1 && !controls;
   if (window && control) window = GetDlgItem(window, _wtoi(argv[1]));
   if (!window) return 2;
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
@@ -53,6 +67,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     object->Release();
     status = 0;
+  }
+  for (HWND child = controls ? GetWindow(window, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child)) std::printf("%s\n", name_of(child).c_str());
   }
   CoUninitialize();
   return status;

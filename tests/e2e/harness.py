@@ -205,7 +205,7 @@ class Session:
 
     def __init__(self, dpi=96, config=None, screen="1920x1080x24", install_folder=None, start_widget=True,
                  stub_exit=None, stub_missing=False, before_start=None, second_monitor=None, prefix=None,
-                 wine_debug=None):
+                 wine_debug=None, locale=None):
         """second_monitor: "right", "below" or "left" of the primary, on a two-monitor display
         (Xorg's dummy driver) instead of Xvfb's one screen; see SECOND_MONITOR.
         install_folder: a folder under the test's profile to run a copy of the exe from.
@@ -213,7 +213,10 @@ class Session:
         stub_exit: the status the shutdown.exe stub exits with; stub_missing: no shutdown.exe at all.
         before_start(session): called when the profile is ready, just before the widget starts.
         wine_debug: Wine's debug channels for the widget's process (WINEDEBUG), whose output
-        debug_output() reads."""
+        debug_output() reads.
+        locale: a POSIX locale such as "de_DE.UTF-8" for Wine's languages, which Wine takes from
+        LC_ALL: compiled from the host's locale sources into the prefix, so that no locale needs
+        installing on the host."""
         self.prefix = prefix or PREFIX
         self.start_widget = start_widget
         self.dpi = dpi
@@ -221,6 +224,7 @@ class Session:
         self.stub_missing = stub_missing
         self.before_start = before_start
         self.wine_debug = wine_debug
+        self.locale = locale
         self.install_folder = install_folder
         self.config_text = config
         self.screen = screen
@@ -240,6 +244,8 @@ class Session:
         try:
             self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                             WINEDLLOVERRIDES="mscoree,mshtml=;shutdown.exe=n")
+            if self.locale:
+                self._compile_locale()
             self._make_prefix()
             self._end_wine()
             self._prepare_prefix()
@@ -278,6 +284,18 @@ class Session:
         self.display_server, self.env["DISPLAY"] = start_x_server(
             ["Xvfb", "-screen", "0", self.screen, "-nolisten", "tcp", "-noreset"])
         self.screen_size = (int(width), int(height))
+
+    def _compile_locale(self):
+        folder = os.path.join(self.prefix, "host-locales")
+        if not os.path.exists(os.path.join(folder, self.locale, "LC_MESSAGES")):
+            os.makedirs(folder, exist_ok=True)
+            name, charmap = self.locale.split(".")
+            # -c: the host's sources carry warnings that do not matter here.
+            subprocess.run(["localedef", "-c", "-i", name, "-f", charmap, os.path.join(folder, self.locale)],
+                           capture_output=True)
+            if not os.path.exists(os.path.join(folder, self.locale, "LC_MESSAGES")):
+                raise RuntimeError(f"localedef could not make {self.locale}")
+        self.env.update(LOCPATH=folder, LANG=self.locale, LC_ALL=self.locale)
 
     def _make_prefix(self):
         """The suite's prefix, made on first use: what wineboot puts in a new one."""

@@ -71,7 +71,8 @@ def file_digest(path):
 PROGRAM_FILES = {
     "marquell.exe": file_digest(EXE) if EXE else b"",
     "Marquell.admx": file_digest(os.path.join(SOURCE, "policy", "Marquell.admx")),
-    os.path.join("en-US", "Marquell.adml"): file_digest(os.path.join(SOURCE, "policy", "en-US", "Marquell.adml")),
+    **{os.path.join(locale, "Marquell.adml"): file_digest(os.path.join(SOURCE, "policy", locale, "Marquell.adml"))
+       for locale in ("en-US", "de-DE", "fr-FR", "es-ES", "ja-JP", "zh-CN")},
 }
 
 

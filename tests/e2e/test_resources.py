@@ -168,14 +168,21 @@ class ExeResources(unittest.TestCase):
         self.assertEqual(sorted(sizes), [16, 20, 24, 32, 48, 256])
 
     def test_every_event_text_ends_its_lines_as_event_viewer_expects(self):
-        tables = self.exe.of_kind(RT_MESSAGETABLE)
-        self.assertEqual(len(tables), 1)
-        texts = message_texts(next(iter(tables.values())))
-        self.assertIn(1000, texts)
-        for number, text in texts.items():
-            self.assertTrue(text.endswith("\r\n"), number)
-            self.assertEqual(text.count("\n"), text.count("\r\n"), number)  # no bare line feed
-            self.assertEqual(text.count("\r"), text.count("\r\n"), number)
+        # One table, number 1, per language: U.S. English, German, French, Spanish, Japanese, Chinese.
+        tables = {language: data for (kind, number, language), data in self.exe.resources.items()
+                  if kind == RT_MESSAGETABLE and number == 1}
+        self.assertEqual(sorted(tables), [0x407, 0x409, 0x40C, 0x411, 0x804, 0xC0A])
+        english = message_texts(tables[0x409])
+        self.assertIn(1000, english)
+        for language, table in tables.items():
+            texts = message_texts(table)
+            self.assertEqual(sorted(texts), sorted(english), hex(language))
+            for number, text in texts.items():
+                self.assertTrue(text.endswith("\r\n"), number)
+                self.assertEqual(text.count("\n"), text.count("\r\n"), number)  # no bare line feed
+                self.assertEqual(text.count("\r"), text.count("\r\n"), number)
+                # Each line as English has it: Event Viewer shows the fields where a reader knows them.
+                self.assertEqual(text.count("\n"), english[number].count("\n"), (hex(language), number))
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ class AddressWatchTest : public ::testing::Test {
   testing::VirtualClock clock;
   testing::TestPlatform platform;
   int changes = 0;
-  AddressWatch watch{platform, clock, [this] { ++changes; }};
+  AddressWatch watch{platform, clock, ENGLISH, [this] { ++changes; }};
 };
 
 TEST_F(AddressWatchTest, NotShownItOpensNothingAndItsLineIsEmpty) {

@@ -1,6 +1,7 @@
 // The widget's events through the controller, as each step of a warning and each trouble with the
 // settings file reports them; the exe's message table against them; and the debug trace.
 
+#include <map>
 #include <set>
 
 #include "config/settings_file_health.h"
@@ -214,10 +215,10 @@ TEST_F(AuditTest, WhenAllGoesWellNothingIsTracedAndOnlyTheWarningIsReported) {
   EXPECT_EQ(platform.traces, Strings{});
 }
 
-// The ids of every message in a module's message table.
-std::set<DWORD> message_ids(HMODULE module) {
+// The ids of every message in a module's message table in `language`.
+std::set<DWORD> message_ids(HMODULE module, LANGID language) {
   std::set<DWORD> ids;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MESSAGETABLE);
+  HRSRC found = FindResourceExW(module, RT_MESSAGETABLE, MAKEINTRESOURCEW(1), language);
   if (!found) return ids;
   const auto* table = static_cast<const MESSAGE_RESOURCE_DATA*>(LockResource(LoadResource(module, found)));
   for (DWORD block = 0; table && block < table->NumberOfBlocks; ++block) {
@@ -239,7 +240,8 @@ std::set<int> inserts_of(std::wstring_view message) {
   return inserts;
 }
 
-TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInserts) {
+// Each language the widget speaks has its own table, so that Event Viewer shows its reader's.
+TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInsertsInEveryLanguage) {
   const auto exe = SystemPlatform().environment_variable("MARQUELL_EXE");
   ASSERT_TRUE(exe) << "run through ./dev test";
   const HMODULE module =
@@ -272,21 +274,29 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInserts) {
   load(true, LoadedConfig::Refusal::none, true);
   health.saved(true);
 
-  std::set<DWORD> reported;
-  for (const Event& event : sink.events) {
-    const auto id = static_cast<DWORD>(event.id);
-    reported.insert(id);
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                       module, id, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    ASSERT_GT(length, 0u) << id;
-    std::set<int> expected;
-    for (int i = 1; i <= static_cast<int>(event.strings.size()); ++i) expected.insert(i);
-    EXPECT_EQ(inserts_of(std::wstring_view(text, length)), expected) << id;
-    LocalFree(text);
+  // U.S. English, German, French, Spanish (modern sort), Japanese, Simplified Chinese.
+  constexpr LANGID LANGUAGES[] = {0x0409, 0x0407, 0x040C, 0x0C0A, 0x0411, 0x0804};
+  std::map<DWORD, std::set<std::wstring>> texts;
+  for (const LANGID language : LANGUAGES) {
+    SCOPED_TRACE(language);
+    std::set<DWORD> reported;
+    for (const Event& event : sink.events) {
+      const auto id = static_cast<DWORD>(event.id);
+      reported.insert(id);
+      wchar_t* text = nullptr;
+      const DWORD length =
+          FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                         module, id, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      ASSERT_GT(length, 0u) << id;
+      std::set<int> expected;
+      for (int i = 1; i <= static_cast<int>(event.strings.size()); ++i) expected.insert(i);
+      EXPECT_EQ(inserts_of(std::wstring_view(text, length)), expected) << id;
+      texts[id].emplace(text, length);
+      LocalFree(text);
+    }
+    EXPECT_EQ(message_ids(module, language), reported);
   }
-  EXPECT_EQ(message_ids(module), reported);
+  for (const auto& [id, translations] : texts) EXPECT_EQ(translations.size(), std::size(LANGUAGES)) << id;
   FreeLibrary(module);
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "support/pseudo_language.h"
+#include "text/languages.h"
 #include "widget_fixture.h"
 
 namespace marquell {
@@ -94,14 +95,21 @@ Placed placed_child(HDC dc, HWND child) {
 }
 
 // Everything fits where it stands, inside `area`, and nothing covers anything else; every text
-// but the machine's own comes from the language's table, whose texts stand in brackets.
-void expect_laid_out(const std::vector<Placed>& placed, SIZE area, const std::string& view) {
+// but the machine's own comes from the language's table: the pseudo-language's texts stand in
+// brackets, and a translation shows no English text that it says otherwise.
+void expect_laid_out(const std::vector<Placed>& placed, SIZE area, const std::string& view,
+                     const Language* translation = nullptr) {
   SCOPED_TRACE(view);
   const std::set<std::wstring> machines_own = {L"WS-01", L"Computer", L"Local machine", L"30", PURPOSE};
+  std::set<std::wstring> english;
+  for (std::size_t i = 0; translation && i < COMMAND_LINE_TEXTS; ++i) {
+    if (translation->texts[i] != ENGLISH.texts[i]) english.insert(to_wide(ENGLISH.texts[i]));
+  }
   const RECT inside{0, 0, area.cx, area.cy};
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const Placed& a = placed[i];
-    EXPECT_TRUE(a.what.starts_with(L"[") || a.what.starts_with(L"entry ") || machines_own.count(a.what))
+    const bool from_table = translation ? !english.count(a.what) : a.what.starts_with(L"[");
+    EXPECT_TRUE(from_table || a.what.starts_with(L"entry ") || machines_own.count(a.what))
         << to_utf8(a.what) << " is not from the table";
     RECT clipped{};
     IntersectRect(&clipped, &a.box, &inside);
@@ -314,84 +322,97 @@ TEST_F(ViewScaleTest, TheSettingsWindowMovedToAnotherScaleIsLaidOutAgainAndKeeps
   save_screenshot(window->hwnd(), "view-144-settings-rescaled");
 }
 
-TEST_F(ViewScaleTest, EveryViewFitsTheLongerTextsOfThePseudoLanguage) {
+// Every view, laid out in every language the widget speaks and in the pseudo-language, the longest.
+TEST_F(ViewScaleTest, EveryViewFitsTheTextsOfEveryLanguageAndOfThePseudoLanguage) {
   const testing::PseudoLanguage pseudo;
-  const Language& language = pseudo.language();
-  const std::vector<std::wstring> notes = {
-      to_wide(other_users_line(language, {"alice", "bob", "carol", "dave"})),
-      to_wide(remote_session_line(language, "LAPTOP-7"))};
-  ui::WindowDc dc(root.hwnd());
-  for (const int dpi : SCALES) {
-    const std::string prefix = "pseudo-" + std::to_string(dpi);
-    const auto texts_of = [&](const View& view) {
-      std::vector<Placed> placed;
-      for (const DrawnText& text : view.drawn_texts()) placed.push_back(placed_text(dc.get(), text));
-      return placed;
-    };
-    for (const auto& [startup, power_buttons] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
-      MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, L"", power_buttons}, {}, std::nullopt);
-      const std::string name = prefix + "-plaque" + (startup ? "" : "-start-off") +
-                               (power_buttons ? "" : "-without-power-buttons");
-      show(view, name);
-      std::vector<Placed> placed = texts_of(view);
-      for (ui::FlatButton* button : {&view.startup_toggle(), &view.settings_button()}) {
-        placed.push_back(placed_button(dc.get(), *button));
-      }
-      if (power_buttons) {
-        for (const PowerAction action : {PowerAction::shutdown, PowerAction::restart}) {
-          placed.push_back(placed_button(dc.get(), view.power_button(action)));
+  std::vector<std::pair<std::string, const Language*>> languages = {{"pseudo", &pseudo.language()}};
+  for (const ListedLanguage& listed : listed_languages()) {
+    if (std::ranges::none_of(languages, [&](const auto& known) { return known.second == listed.language; })) {
+      languages.emplace_back(listed.tag, listed.language);
+    }
+  }
+  for (const auto& [tag, language_of_tag] : languages) {
+    const Language& language = *language_of_tag;
+    const Language* translation = language_of_tag == &pseudo.language() ? nullptr : language_of_tag;
+    const std::vector<std::wstring> notes = {
+        to_wide(other_users_line(language, {"alice", "bob", "carol", "dave"})),
+        to_wide(remote_session_line(language, "LAPTOP-7"))};
+    ui::WindowDc dc(root.hwnd());
+    for (const int dpi : SCALES) {
+      const std::string prefix = tag + "-" + std::to_string(dpi);
+      const auto texts_of = [&](const View& view) {
+        std::vector<Placed> placed;
+        for (const DrawnText& text : view.drawn_texts()) placed.push_back(placed_text(dc.get(), text));
+        return placed;
+      };
+      for (const auto& [startup, power_buttons] : {std::pair{true, true}, std::pair{false, true}, std::pair{true, false}}) {
+        MainView view(root, dpi, language, {L"WS-01", L"Computer", CYAN, startup, L"", power_buttons}, {}, std::nullopt);
+        const std::string name = prefix + "-plaque" + (startup ? "" : "-start-off") +
+                                 (power_buttons ? "" : "-without-power-buttons");
+        show(view, name);
+        std::vector<Placed> placed = texts_of(view);
+        for (ui::FlatButton* button : {&view.startup_toggle(), &view.settings_button()}) {
+          placed.push_back(placed_button(dc.get(), *button));
         }
+        if (power_buttons) {
+          for (const PowerAction action : {PowerAction::shutdown, PowerAction::restart}) {
+            placed.push_back(placed_button(dc.get(), view.power_button(action)));
+          }
+        }
+        expect_laid_out(placed, view.size(), name, translation);
       }
-      expect_laid_out(placed, view.size(), name);
-    }
 
-    WarningViewContent content{L"WS-01", L"Computer", PURPOSE, PowerAction::restart, CYAN,
-                               to_wide(countdown_text(language, 30)), notes,
-                               to_wide(typed_name_prompt(language, "WS-01"))};
-    WarningView view(root, dpi, language, content, std::nullopt, {}, {}, {});
-    view.set_count(to_wide(countdown_text(language, 30)));
-    for (const bool failed : {false, true}) {
-      if (failed) {
-        view.show_failure(to_wide(power_failure_line(language, PowerAction::restart, {1190, true}, std::nullopt)));
+      WarningViewContent content{L"WS-01", L"Computer", PURPOSE, PowerAction::restart, CYAN,
+                                 to_wide(countdown_text(language, 30)), notes,
+                                 to_wide(typed_name_prompt(language, "WS-01"))};
+      WarningView view(root, dpi, language, content, std::nullopt, {}, {}, {});
+      view.set_count(to_wide(countdown_text(language, 30)));
+      for (const bool failed : {false, true}) {
+        if (failed) {
+          view.show_failure(to_wide(power_failure_line(language, PowerAction::restart, {1190, true}, std::nullopt)));
+        }
+        show(view, prefix + "-warning" + (failed ? "-failure" : ""));
+        std::vector<Placed> placed = texts_of(view);
+        for (ui::FlatButton* button : {&view.abort_button(), &view.confirm_button()}) {
+          placed.push_back(placed_button(dc.get(), *button));
+        }
+        placed.push_back(placed_child(dc.get(), view.typed_name_entry()->hwnd()));
+        expect_laid_out(placed, view.size(), prefix + " warning", translation);
+        const TextId spoken = failed ? TextId::warning_spoken_restart : TextId::warning_spoken_restart_counting;
+        EXPECT_EQ(view.describe().name,
+                  to_wide(format_text(language, spoken, {{"name", "WS-01"}, {"count", countdown_text(language, 30)}})));
       }
-      show(view, prefix + "-warning" + (failed ? "-failure" : ""));
-      std::vector<Placed> placed = texts_of(view);
-      for (ui::FlatButton* button : {&view.abort_button(), &view.confirm_button()}) {
-        placed.push_back(placed_button(dc.get(), *button));
-      }
-      placed.push_back(placed_child(dc.get(), view.typed_name_entry()->hwnd()));
-      expect_laid_out(placed, view.size(), prefix + " warning");
-      EXPECT_TRUE(view.describe().name.starts_with(L"[")) << to_utf8(view.describe().name);
-    }
 
-    SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
-    for (const bool managed : {false, true}) {
-      if (managed) values.managed = {SettingsField::role, SettingsField::countdown, SettingsField::always_on_top};
-      const auto window = ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, language, values, std::nullopt, nullptr,
-                                                          nullptr);
-      ASSERT_TRUE(window);
-      if (managed) window->show_write_failure();
-      HideCaret(nullptr);
-      save_screenshot(window->hwnd(), prefix + "-settings" + (managed ? "-managed" : ""));
-      std::vector<Placed> placed;
-      for (HWND child = GetWindow(window->hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t class_name[16] = {};
-        GetClassNameW(child, class_name, 16);
-        if (std::towlower(class_name[0]) != L'b') placed.push_back(placed_child(dc.get(), child));
+      SettingsValues values{L"WS-01", L"WS-01", L"Computer", L"Local machine", L"30", true, false, {}};
+      for (const bool managed : {false, true}) {
+        if (managed) values.managed = {SettingsField::role, SettingsField::countdown, SettingsField::always_on_top};
+        const auto window = ui::make_window<SettingsWindow>(root.hwnd(), WORK_AREA, dpi, language, values, std::nullopt, nullptr,
+                                                            nullptr);
+        ASSERT_TRUE(window);
+        if (managed) window->show_write_failure();
+        HideCaret(nullptr);
+        save_screenshot(window->hwnd(), prefix + "-settings" + (managed ? "-managed" : ""));
+        std::vector<Placed> placed;
+        for (HWND child = GetWindow(window->hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          wchar_t class_name[16] = {};
+          GetClassNameW(child, class_name, 16);
+          if (std::towlower(class_name[0]) != L'b') placed.push_back(placed_child(dc.get(), child));
+        }
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(window->role_entry() ? window->role_entry()
+                                                                                    : window->purpose_entry(),
+                                                               WM_GETFONT, 0, 0));
+        for (ui::CheckBox* box : {&window->startup_check_box(), &window->topmost_check_box()}) {
+          placed.push_back(placed_check_box(dc.get(), *box, font, dpi));
+        }
+        for (ui::FlatButton* button : {&window->cancel_button(), &window->save_button()}) {
+          placed.push_back(placed_button(dc.get(), *button));
+        }
+        EXPECT_EQ(ui::window_text(window->hwnd()), to_wide(format_text(language, TextId::settings_title)));
+        RECT client{};
+        GetClientRect(window->hwnd(), &client);
+        expect_laid_out(placed, {client.right, client.bottom}, prefix + " settings" + (managed ? ", managed" : ""),
+                        translation);
       }
-      const auto font = reinterpret_cast<HFONT>(SendMessageW(window->role_entry() ? window->role_entry()
-                                                                                  : window->purpose_entry(),
-                                                             WM_GETFONT, 0, 0));
-      for (ui::CheckBox* box : {&window->startup_check_box(), &window->topmost_check_box()}) {
-        placed.push_back(placed_check_box(dc.get(), *box, font, dpi));
-      }
-      for (ui::FlatButton* button : {&window->cancel_button(), &window->save_button()}) {
-        placed.push_back(placed_button(dc.get(), *button));
-      }
-      EXPECT_TRUE(ui::window_text(window->hwnd()).starts_with(L"["));
-      RECT client{};
-      GetClientRect(window->hwnd(), &client);
-      expect_laid_out(placed, {client.right, client.bottom}, prefix + " settings" + (managed ? ", managed" : ""));
     }
   }
 }
