@@ -128,8 +128,10 @@ constexpr NamedText TEXTS[] = {
 
 std::size_t english_plural_form(std::uint64_t count) { return count == 1 ? 0 : 1; }
 
+constexpr auto PACKED = pack_texts<packed_size(TEXTS)>(TEXTS);
+
 }  // namespace
 
-constinit const Language ENGLISH{text_table(TEXTS), english_plural_form};
+constinit const Language ENGLISH{PACKED.table(), english_plural_form};
 
 }  // namespace marquell

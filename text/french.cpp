@@ -72,9 +72,11 @@ constexpr NamedText TEXTS[] = {
 // The singular for 0 and 1, the plural from 2 on.
 std::size_t plural_form(std::uint64_t count) { return count <= 1 ? 0 : 1; }
 
+constexpr auto PACKED = pack_translation<packed_size(TEXTS)>(TEXTS);
+
 }  // namespace
 
 extern const Language FRENCH;
-constinit const Language FRENCH{translated_text_table(TEXTS), plural_form};
+constinit const Language FRENCH{PACKED.table(), plural_form};
 
 }  // namespace marquell

@@ -72,9 +72,11 @@ constexpr NamedText TEXTS[] = {
 // One form for 1, the other for every other count.
 std::size_t plural_form(std::uint64_t count) { return count == 1 ? 0 : 1; }
 
+constexpr auto PACKED = pack_translation<packed_size(TEXTS)>(TEXTS);
+
 }  // namespace
 
 extern const Language GERMAN;
-constinit const Language GERMAN{translated_text_table(TEXTS), plural_form};
+constinit const Language GERMAN{PACKED.table(), plural_form};
 
 }  // namespace marquell

@@ -72,9 +72,11 @@ constexpr NamedText TEXTS[] = {
 // One form for every count.
 std::size_t plural_form(std::uint64_t) { return 0; }
 
+constexpr auto PACKED = pack_translation<packed_size(TEXTS)>(TEXTS);
+
 }  // namespace
 
 extern const Language SIMPLIFIED_CHINESE;
-constinit const Language SIMPLIFIED_CHINESE{translated_text_table(TEXTS), plural_form};
+constinit const Language SIMPLIFIED_CHINESE{PACKED.table(), plural_form};
 
 }  // namespace marquell

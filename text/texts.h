@@ -130,7 +130,15 @@ inline constexpr std::size_t TEXT_COUNT = static_cast<std::size_t>(TextId::statu
 // The first text of the command line's output: from here on a translation has no texts.
 inline constexpr std::size_t COMMAND_LINE_TEXTS = static_cast<std::size_t>(TextId::version);
 
-using TextTable = std::array<std::string_view, TEXT_COUNT>;
+// A language's texts stand one after another in `chars`, the text of id i from starts[i] to
+// starts[i + 1]: two bytes a text where a view of each would take sixteen and a relocation.
+struct TextTable {
+  const char* chars;
+  const std::uint16_t* starts;  // TEXT_COUNT + 1 of them
+  constexpr std::string_view operator[](std::size_t index) const {
+    return {chars + starts[index], static_cast<std::size_t>(starts[index + 1] - starts[index])};
+  }
+};
 
 struct Language {
   TextTable texts;
@@ -156,32 +164,56 @@ std::string format_text(const Language& language, TextId id);
 std::string format_counted_text(const Language& language, TextId id, std::int64_t count,
                                 std::initializer_list<TextArgument> arguments = {});
 
-// A table of texts given by name, in any order; a text missing or given twice does not compile.
+// A table of texts given by name, in any order, packed as TextTable reads it:
+//   constexpr auto PACKED = pack_texts<packed_size(TEXTS)>(TEXTS);
+//   constinit const Language ENGLISH{PACKED.table(), english_plural_form};
+// English gives every text; a translation (pack_translation) gives those before
+// COMMAND_LINE_TEXTS, and a text of the command line does not compile in it either. A text
+// missing or given twice does not compile.
 struct NamedText {
   TextId id;
   std::string_view text;
 };
-// English gives every text; a translation gives those before COMMAND_LINE_TEXTS, and a text of the
-// command line does not compile in it either.
-void text_missing_or_given_twice();  // never defined: reaching it in a constant expression fails
+template <std::size_t Size>
+struct PackedTexts {
+  std::array<char, Size> chars{};
+  std::array<std::uint16_t, TEXT_COUNT + 1> starts{};
+  constexpr TextTable table() const { return {chars.data(), starts.data()}; }
+};
 template <std::size_t N>
-consteval TextTable text_table(const NamedText (&texts)[N], std::size_t count = TEXT_COUNT) {
-  TextTable table{};
+consteval std::size_t packed_size(const NamedText (&texts)[N]) {
+  std::size_t size = 1;  // never an empty array, whose data() may be null
+  for (const NamedText& named : texts) size += named.text.size();
+  return size;
+}
+void text_missing_or_given_twice();  // never defined: reaching it in a constant expression fails
+void texts_too_long();               // the same: a table holds no more than 65,535 bytes of text
+template <std::size_t Size, std::size_t N>
+consteval PackedTexts<Size> pack_texts(const NamedText (&texts)[N], std::size_t count = TEXT_COUNT) {
+  std::array<std::string_view, TEXT_COUNT> by_id{};
   std::array<bool, TEXT_COUNT> given{};
   for (const NamedText& named : texts) {
     const auto index = static_cast<std::size_t>(named.id);
     if (index >= count || given[index]) text_missing_or_given_twice();
     given[index] = true;
-    table[index] = named.text;
+    by_id[index] = named.text;
   }
   for (std::size_t index = 0; index < count; ++index) {
     if (!given[index]) text_missing_or_given_twice();
   }
-  return table;
+  if (Size > 0xFFFF) texts_too_long();
+  PackedTexts<Size> packed;
+  std::size_t at = 0;
+  for (std::size_t index = 0; index < TEXT_COUNT; ++index) {
+    packed.starts[index] = static_cast<std::uint16_t>(at);
+    for (const char c : by_id[index]) packed.chars[at++] = c;
+  }
+  packed.starts[TEXT_COUNT] = static_cast<std::uint16_t>(at);
+  return packed;
 }
-template <std::size_t N>
-consteval TextTable translated_text_table(const NamedText (&texts)[N]) {
-  return text_table(texts, COMMAND_LINE_TEXTS);
+template <std::size_t Size, std::size_t N>
+consteval PackedTexts<Size> pack_translation(const NamedText (&texts)[N]) {
+  return pack_texts<Size>(texts, COMMAND_LINE_TEXTS);
 }
 
 }  // namespace marquell

@@ -5,6 +5,7 @@
 
 #include "config/unicode.h"
 #include "power/power_action.h"
+#include "support/built_language.h"
 #include "support/pseudo_language.h"
 #include "text/languages.h"
 #include "text/texts.h"
@@ -45,11 +46,12 @@ std::size_t code_points(std::string_view text) {
 }
 
 TEST(Texts, PlaceholdersAreFilledInOnceAndOnlyFromTheText) {
-  const Language language{{}, ENGLISH.plural_form};
-  Language test = language;
-  test.texts[0] = "Type {name} to {verb}, {name}!";
-  test.texts[1] = "{count} file|{count} files";
-  test.texts[2] = "{count} more";
+  testing::Texts texts;
+  texts[0] = "Type {name} to {verb}, {name}!";
+  texts[1] = "{count} file|{count} files";
+  texts[2] = "{count} more";
+  const testing::BuiltLanguage built(texts, ENGLISH.plural_form);
+  const Language& test = built.language();
   EXPECT_EQ(format_text(test, TextId{0}, {{"name", "WS-01"}, {"verb", "go"}}), "Type WS-01 to go, WS-01!");
   // A value that looks like a placeholder is not read again; one without an argument stays.
   EXPECT_EQ(format_text(test, TextId{0}, {{"name", "{verb}"}}), "Type {verb} to {verb}, {verb}!");
@@ -180,9 +182,10 @@ TEST(Languages, EveryTranslationHasTheWidgetsTextsWithTheirPlaceholdersAndForms)
       {TextId::version, "Tavrolen Marquell {version}"},  // one more
   };
   for (const auto& [id, text] : broken) {
-    Language copy = german;
-    copy.texts[static_cast<std::size_t>(id)] = text;
-    EXPECT_EQ(translation_faults(copy).size(), 1u) << text;
+    testing::Texts texts = testing::texts_of(german);
+    texts[static_cast<std::size_t>(id)] = text;
+    const testing::BuiltLanguage copy(texts, german.plural_form);
+    EXPECT_EQ(translation_faults(copy.language()).size(), 1u) << text;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/built_language.h"
 #include "text/texts.h"
 
 namespace marquell::testing {
@@ -68,19 +69,18 @@ inline std::string pseudo_text(std::string_view text) {
 
 class PseudoLanguage {
  public:
-  PseudoLanguage() {
-    for (std::size_t i = 0; i < TEXT_COUNT; ++i) {
-      storage_[i] = pseudo_text(ENGLISH.texts[i]);
-      language_.texts[i] = storage_[i];
-    }
-  }
+  PseudoLanguage() : built_(pseudo_texts(), ENGLISH.plural_form) {}
   PseudoLanguage(const PseudoLanguage&) = delete;
   PseudoLanguage& operator=(const PseudoLanguage&) = delete;
-  const Language& language() const { return language_; }
+  const Language& language() const { return built_.language(); }
 
  private:
-  std::array<std::string, TEXT_COUNT> storage_;
-  Language language_{{}, ENGLISH.plural_form};
+  static Texts pseudo_texts() {
+    Texts texts;
+    for (std::size_t i = 0; i < TEXT_COUNT; ++i) texts[i] = pseudo_text(ENGLISH.texts[i]);
+    return texts;
+  }
+  BuiltLanguage built_;
 };
 
 }  // namespace marquell::testing
