@@ -19,8 +19,11 @@ std::array<Point, 8> cut_corner_polygon(Box box, int cut, int dpi) {
 }
 
 PlaqueLayout layout_plaque(int dpi, const PlaqueMeasures& measures) {
-  const auto [name_height, role_height, power_buttons, startup_toggle, settings, address_line, state_line,
-              has_power_buttons] = measures;
+  const int name_height = measures.name_height, role_height = measures.role_height;
+  const auto& power_buttons = measures.power_buttons;
+  const Extent startup_toggle = measures.startup_toggle, settings = measures.settings;
+  const bool address_line = measures.address_line, state_line = measures.state_line;
+  const bool has_power_buttons = measures.has_power_buttons;
   const auto px = [dpi](int pixels) { return scale(pixels, dpi); };
   const PlaqueGeometry& g = PLAQUE_GEOMETRY;
   // The lines under the role make the plaque, its outlines and its panel taller.

@@ -3,6 +3,7 @@
 #include <userenv.h>
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -304,7 +305,7 @@ std::vector<std::string> preferred_ui_languages() {
   // A list of names each ended by a null, the list by one more.
   std::vector<std::string> languages;
   for (std::size_t at = 0; at < names.size() && names[at] != L'\0';) {
-    const std::size_t end = names.find(L'\0', at);
+    const std::size_t end = std::min(names.find(L'\0', at), names.size());
     languages.push_back(to_utf8(std::wstring_view(names).substr(at, end - at)));
     at = end + 1;
   }
@@ -411,16 +412,19 @@ std::optional<RegistryValue> SystemPlatform::read_registry_value(RegistryHive hi
 
 namespace {
 
-// A change of either hive's policy keys sets the event; a change taken arms both again.
+// A change of either hive's policy keys sets the event; a change taken arms both again. Where a
+// hive has no Software\Policies yet (a new Wine prefix's user; Windows has both), its Software is
+// watched for a key made or removed right under it, so that the making of Policies is heard too and
+// the keys are opened again then; the values are read once more, not at every reload.
 class PolicyKeyChanges final : public RegistryChanges {
  public:
   bool watch() {
     for (std::size_t i = 0; i < std::size(keys_); ++i) {
+      keys_[i].reset();  // before the event is reset: a closed key's watch may set it
+      const HKEY root = i == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
       HKEY opened = nullptr;
-      if (RegOpenKeyExW(i == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, L"Software\\Policies", 0, KEY_NOTIFY,
-                        &opened) != ERROR_SUCCESS) {
-        return false;
-      }
+      whole_[i] = RegOpenKeyExW(root, L"Software\\Policies", 0, KEY_NOTIFY, &opened) == ERROR_SUCCESS;
+      if (!whole_[i] && RegOpenKeyExW(root, L"Software", 0, KEY_NOTIFY, &opened) != ERROR_SUCCESS) return false;
       keys_[i].reset(opened);
     }
     armed_ = event_ && arm();
@@ -430,7 +434,8 @@ class PolicyKeyChanges final : public RegistryChanges {
   bool take_change() override {
     if (!armed_) return true;  // without a watch, every reload reads the values
     if (WaitForSingleObject(event_.get(), 0) != WAIT_OBJECT_0) return false;
-    armed_ = arm();  // before the values are read, so that a change made meanwhile is not missed
+    // Armed again before the values are read, so that a change made meanwhile is not missed.
+    armed_ = whole_[0] && whole_[1] ? arm() : watch();
     return true;
   }
 
@@ -438,15 +443,16 @@ class PolicyKeyChanges final : public RegistryChanges {
   bool arm() {
     ResetEvent(event_.get());
     // Armed from the thread of the event loop, which lives as long as the process.
-    constexpr DWORD FILTER = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
-    for (const UniqueRegistryKey& key : keys_) {
-      if (RegNotifyChangeKeyValue(key.get(), TRUE, FILTER, event_.get(), TRUE) != ERROR_SUCCESS) return false;
+    for (std::size_t i = 0; i < std::size(keys_); ++i) {
+      const DWORD filter = whole_[i] ? REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET : REG_NOTIFY_CHANGE_NAME;
+      if (RegNotifyChangeKeyValue(keys_[i].get(), whole_[i], filter, event_.get(), TRUE) != ERROR_SUCCESS) return false;
     }
     return true;
   }
 
   UniqueKernelHandle event_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   UniqueRegistryKey keys_[2];
+  bool whole_[2] = {};
   bool armed_ = false;
 };
 

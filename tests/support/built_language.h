@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "text/texts.h"
@@ -27,6 +28,7 @@ class BuiltLanguage {
       chars_ += texts[i];
     }
     starts_[TEXT_COUNT] = static_cast<std::uint16_t>(chars_.size());
+    if (chars_.size() > 0xFFFF) std::abort();  // as a packed table, no more than 65,535 bytes of text
     language_ = {{chars_.data(), starts_.data()}, plural_form};
   }
   BuiltLanguage(const BuiltLanguage&) = delete;
