@@ -201,7 +201,18 @@ def written_bytes(pid):
         with open(f"/proc/{pid}/io") as file:
             return int(dict(line.split(":", 1) for line in file)["write_bytes"])
     except (FileNotFoundError, ProcessLookupError, PermissionError, KeyError):
-        return 0
+        return None  # not to be had: told as "-", not as nothing written
+
+
+# Seconds from the start to the quiet period: past the wineserver's save of a changed registry
+# (every 30 s), so that what the start wrote, or the bench's own policy values, is not counted idle.
+IDLE_SETTLE = 32.0
+
+
+def storage_writes(pid, server):
+    """The bytes the process and its wineserver (which saves the registry) have had written."""
+    own, saved = written_bytes(pid), written_bytes(server) if server else None
+    return None if own is None or saved is None else own + saved
 
 
 def idle(targets, display, quiet, settle):
@@ -214,7 +225,7 @@ def idle(targets, display, quiet, settle):
     servers = {target.name: wineserver_of(target.prefix) for target in targets}
     cpu = {t.name: (cpu_nanoseconds(processes[t.name].pid), cpu_nanoseconds(servers[t.name] or 0)) for t in targets}
     switches = {t.name: context_switches(processes[t.name].pid) for t in targets}
-    written = {t.name: written_bytes(processes[t.name].pid) + written_bytes(servers[t.name] or 0) for t in targets}
+    written = {t.name: storage_writes(processes[t.name].pid, servers[t.name]) for t in targets}
     wakeups = {t.name: 0 for t in targets}
     # A wake-up is a sampling interval in which the process ran again after sleeping: the Wine
     # server calls within one timer tick count once.
@@ -231,7 +242,8 @@ def idle(targets, display, quiet, settle):
         pid = processes[target.name].pid
         own = (cpu_nanoseconds(pid) - cpu[target.name][0]) / 1e9
         server = (cpu_nanoseconds(servers[target.name] or 0) - cpu[target.name][1]) / 1e9
-        wrote = written_bytes(pid) + written_bytes(servers[target.name] or 0) - written[target.name]
+        now = storage_writes(pid, servers[target.name])
+        wrote = None if now is None or written[target.name] is None else now - written[target.name]
         results[target.name] = (own, server, wakeups[target.name], private_bytes(pid), wrote)
     for target in targets:
         stop(processes[target.name], target, display)
@@ -296,7 +308,7 @@ def with_policies(targets, display, pairs, quiet, policies):
                             break
                         time.sleep(0.1)
                 stop(process, target, display)
-        at_idle = idle(targets, display, quiet, 3.0)
+        at_idle = idle(targets, display, quiet, IDLE_SETTLE)
     finally:
         set_policies(widget, None)
         learn_settled_colours(widget, display)
@@ -308,7 +320,7 @@ def idle_with_policies(targets, display, quiet, policies):
     set_policies(targets[0], policies)
     try:
         learn_settled_colours(targets[0], display)
-        return idle(targets, display, quiet, 3.0)
+        return idle(targets, display, quiet, IDLE_SETTLE)
     finally:
         set_policies(targets[0], None)
         learn_settled_colours(targets[0], display)
@@ -373,6 +385,10 @@ def memory_rows(indent, at_idle):
     return rows
 
 
+def amount(value):
+    return "-" if value is None else f"{value:,}"
+
+
 def ratio(widget, reference):
     return f"{widget / reference:.2f}" if reference else "-"
 
@@ -404,7 +420,7 @@ def main():
             target.painted.append(painted)
             target.complete.append(complete)
             stop(process, target, display)
-    idle_results = idle(targets, display, args.quiet, 3.0)
+    idle_results = idle(targets, display, args.quiet, IDLE_SETTLE)
     addresses_idle = idle_with_policies(targets, display, args.quiet, {"ShowAddresses": 1})
     fleet = with_policies(targets, display, args.pairs, min(args.quiet, 15.0), FLEET_POLICIES)
     fleet_two = with_policies_on_two_monitors(targets, args.pairs, min(args.quiet, 15.0), FLEET_POLICIES)
@@ -433,13 +449,13 @@ def main():
     rows.append(("idle wake-ups per minute", f"{wakeups[0]:.0f}", f"{wakeups[1]:.0f}", ratio(*wakeups)))
     rows.extend(memory_rows("", idle_results))
     written = [idle_results[t.name][4] for t in targets]
-    rows.append(("idle bytes written to storage (process and wineserver)", f"{written[0]:,}", f"{written[1]:,}", ""))
+    rows.append(("idle bytes written to storage (process and wineserver)", amount(written[0]), amount(written[1]), ""))
     with_addresses = addresses_idle["widget"][0] * 1000 * per_minute
     rows.append(("with ShowAddresses 1: idle CPU, ms per minute (ratio to the widget without it)",
                  f"{with_addresses:.1f}", f"{own[0]:.1f}", ratio(with_addresses, own[0])))
     rows.extend(memory_rows("  ", addresses_idle))
-    rows.append(("  idle bytes written to storage", f"{addresses_idle['widget'][4]:,}",
-                 f"{addresses_idle['reference'][4]:,}", ""))
+    rows.append(("  idle bytes written to storage", amount(addresses_idle["widget"][4]),
+                 amount(addresses_idle["reference"][4]), ""))
     fleet_label = ", ".join(f"{name} {value}" for name, value in FLEET_POLICIES.items())
     pair_lines = []
     for monitors, result in ((1, fleet), (2, fleet_two)):
@@ -451,7 +467,7 @@ def main():
         rows.append((f"with {fleet_label}, {monitors} monitor{'s' if monitors > 1 else ''}: start to complete, ms "
                      "(median)", f"{medians[0]:.0f}", f"{medians[1]:.0f}", ratio(*medians)))
         rows.extend(memory_rows("  ", at_idle))
-        rows.append(("  idle bytes written to storage", f"{at_idle['widget'][4]:,}", f"{at_idle['reference'][4]:,}",
+        rows.append(("  idle bytes written to storage", amount(at_idle["widget"][4]), amount(at_idle["reference"][4]),
                      ""))
         rows.append(("  the frame's window surfaces per monitor, bytes", f"{surface // monitors:,}", "", ""))
         ratios = sorted(w / r for w, r in zip(complete["widget"], complete["reference"]))

@@ -18,6 +18,9 @@ LINKED_SUFFIXES = {".acm", ".ax", ".com", ".cpl", ".dll", ".drv", ".ds", ".exe",
 
 
 def copy_prefix(template, target):
+    """The registry's files come last: a prefix is taken as made once its system.reg is there, so an
+    interrupted copy is made again, over what it left."""
+    registry = []
     for folder, folders, files in os.walk(template):
         into = os.path.join(target, os.path.relpath(folder, template))
         os.makedirs(into, exist_ok=True)
@@ -27,6 +30,11 @@ def copy_prefix(template, target):
                 files.append(name)
         for name in files:
             source, copy = os.path.join(folder, name), os.path.join(into, name)
+            if folder == template and name.endswith(".reg"):
+                registry.append((source, copy))
+                continue
+            if os.path.lexists(copy):
+                os.remove(copy)
             if os.path.islink(source):
                 os.symlink(os.readlink(source), copy)
             elif os.path.splitext(name)[1].lower() in LINKED_SUFFIXES:
@@ -36,6 +44,8 @@ def copy_prefix(template, target):
                     shutil.copy2(source, copy)
             else:
                 shutil.copy2(source, copy)
+    for source, copy in sorted(registry, key=lambda pair: os.path.basename(pair[0]) == "system.reg"):
+        shutil.copy2(source, copy)
 
 
 def replace_file(source, target):

@@ -5,6 +5,8 @@ WINE_SESSION_PREFIXES=()
 WINE_SESSION_PREFIX_FOLDERS=()
 WINE_SESSION_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WINE_SESSION_XVFB_PID=""
+# In a template prefix: the Wine that made it.
+WINE_SESSION_VERSION_FILE=".marquell-wine-version"
 
 wine_env() {
   # A caller's own overrides are kept: the test of ./dev run passes the shutdown stub's.
@@ -32,6 +34,11 @@ wine_session_prefix() {
   local prefix="$1" template="${2:-}"
   wine_env
   WINE_SESSION_PREFIXES+=("$prefix")
+  # A copy of a template made by another Wine is made again: it shares the template's files.
+  if [ -n "$template" ] && [ -f "$prefix/system.reg" ] &&
+     ! cmp -s "$prefix/$WINE_SESSION_VERSION_FILE" "$template/$WINE_SESSION_VERSION_FILE"; then
+    rm -rf "$prefix"
+  fi
   if [ ! -f "$prefix/system.reg" ]; then
     mkdir -p "$prefix"
     if [ -n "$template" ] && [ -f "$template/system.reg" ]; then
@@ -54,12 +61,16 @@ wine_session_template_prefix() {
   local prefix="$1"
   wine_env
   WINE_SESSION_PREFIXES+=("$prefix")
-  [ -f "$prefix/system.reg" ] && return 0
+  # Made again by another Wine: its copies share its files, which Wine would update in each of them
+  # at once.
+  [ -f "$prefix/system.reg" ] && [ "$(cat "$prefix/$WINE_SESSION_VERSION_FILE" 2>/dev/null)" = "$(wine --version)" ] &&
+    return 0
   # Made beside its place and moved there whole, so that an interrupted run leaves none half made.
   rm -rf "$prefix" "$prefix.new"
   mkdir -p "$prefix.new"
   WINEPREFIX="$prefix.new" wineboot --init >/dev/null 2>&1
   WINEPREFIX="$prefix.new" wineserver -w
+  wine --version >"$prefix.new/$WINE_SESSION_VERSION_FILE"
   mv "$prefix.new" "$prefix"
 }
 

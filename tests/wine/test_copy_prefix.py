@@ -57,6 +57,13 @@ class CopyPrefixTest(unittest.TestCase):
         write(os.path.join(self.copy, "system.reg"), "changed")
         self.assertEqual(read(os.path.join(self.template, "system.reg")), "registry")
 
+    def test_a_copy_left_without_its_registry_is_made_again_over_what_it_left(self):
+        os.remove(os.path.join(self.copy, "system.reg"))  # as an interrupted copy leaves it
+        write(os.path.join(self.template, "system.reg"), "registry, later")
+        copy_prefix(self.template, self.copy)
+        self.assertEqual(read(os.path.join(self.copy, "system.reg")), "registry, later")
+        self.assertEqual(read(os.path.join(self.copy, "drive_c", "windows", "system32", "USER32.DLL")), "user32")
+
 
 if __name__ == "__main__":
     unittest.main()
