@@ -30,7 +30,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::error_code, "Fehler {code}"},
     {TextId::full_stop, "."},
     {TextId::other_users, "{count} weiterer Benutzer ist angemeldet: {names}|{count} weitere Benutzer sind angemeldet: {names}"},
-    {TextId::others_closed_unasked, "Deren Programme und Ihre werden ohne Rückfrage beendet."},
+    {TextId::others_closed_unasked, "Ihre Programme und die der anderen Benutzer werden ohne Rückfrage beendet."},
     {TextId::more_users, "{names} und {count} weitere"},
     {TextId::list_separator, ", "},
     {TextId::remote_session, "Sie sind über eine Remoteverbindung angemeldet."},

@@ -30,7 +30,7 @@ constexpr NamedText TEXTS[] = {
     {TextId::error_code, "error {code}"},
     {TextId::full_stop, "."},
     {TextId::other_users, "Hay {count} usuario más con la sesión iniciada: {names}|Hay {count} usuarios más con la sesión iniciada: {names}"},
-    {TextId::others_closed_unasked, "Sus programas y los de usted se cerrarán sin preguntar."},
+    {TextId::others_closed_unasked, "Los programas de esos usuarios y los suyos se cerrarán sin preguntar."},
     {TextId::more_users, "{names} y {count} más"},
     {TextId::list_separator, ", "},
     {TextId::remote_session, "Está conectado de forma remota."},
