@@ -38,7 +38,7 @@ foreach(line ${lines})
   foreach(name ${tag} ${fields})
     string(APPEND tags "    {\"${name}\", &${table}},\n")
   endforeach()
-  string(APPEND resources "    {&${table}, ${langid}, \"${locale}\"},\n")
+  string(APPEND resources "    {&${table}, \"${source}\", ${langid}, \"${locale}\"},\n")
 endforeach()
 list(GET MARQUELL_LANGUAGE_LOCALES 0 first)
 if(NOT first STREQUAL "en-US")
@@ -64,6 +64,7 @@ inline constexpr ListedLanguage LANGUAGE_TAGS[] = {
 
 struct LanguageResources {
   const Language* language;
+  std::string_view table;          // its source file
   std::uint16_t langid;            // of its event messages
   std::string_view policy_locale;  // policy/<locale>/Marquell.adml
 };
