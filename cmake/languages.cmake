@@ -2,6 +2,7 @@
 #   MARQUELL_LANGUAGE_SOURCES  each language's table, text/<table in lower case>.cpp
 #   MARQUELL_LANGUAGE_LOCALES  each language's policy template folder under policy/, en-US first
 #   MARQUELL_LANGUAGE_LANGIDS  each language's Windows LANGID, in the same order
+#   MARQUELL_LANGUAGE_TAGS     each language's first tag, in the same order
 # and writes generated/text/language_list.h, which gives the code the same list.
 set(list_file ${CMAKE_SOURCE_DIR}/text/languages.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
@@ -9,6 +10,7 @@ file(STRINGS ${list_file} lines REGEX "^[^#]")
 set(MARQUELL_LANGUAGE_SOURCES)
 set(MARQUELL_LANGUAGE_LOCALES)
 set(MARQUELL_LANGUAGE_LANGIDS)
+set(MARQUELL_LANGUAGE_TAGS)
 set(tables "")
 set(tags "")
 set(resources "")
@@ -34,6 +36,7 @@ foreach(line ${lines})
   list(APPEND MARQUELL_LANGUAGE_SOURCES ${source})
   list(APPEND MARQUELL_LANGUAGE_LOCALES ${locale})
   list(APPEND MARQUELL_LANGUAGE_LANGIDS ${langid})
+  list(APPEND MARQUELL_LANGUAGE_TAGS ${tag})
   string(APPEND tables "${table}, ")
   foreach(name ${tag} ${fields})
     string(APPEND tags "    {\"${name}\", &${table}},\n")

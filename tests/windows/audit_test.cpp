@@ -8,6 +8,7 @@
 
 #include "config/settings_file_health.h"
 #include "platform/win32_event_log.h"
+#include "text/language_list.h"
 #include "widget_fixture.h"
 
 namespace marquell {
@@ -293,6 +294,10 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInsertsInEveryLan
   // U.S. English and each translation that the build found (test_resources.py checks which).
   const std::vector<LANGID> languages = message_table_languages(module);
   ASSERT_NE(std::ranges::find(languages, LANGID{0x0409}), languages.end());
+  for (const LANGID language : languages) {
+    EXPECT_TRUE(std::ranges::any_of(LANGUAGE_RESOURCES, [&](const auto& listed) { return listed.langid == language; }))
+        << language;
+  }
   std::map<DWORD, std::set<std::wstring>> texts;
   for (const LANGID language : languages) {
     SCOPED_TRACE(language);
@@ -317,8 +322,10 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInsertsInEveryLan
 
   // A reader whose language has no table of its own reads English: FormatMessage without a
   // language tries the thread's, the user's and the system's language, then U.S. English.
+  constexpr LANGID UNTRANSLATED = MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN);
+  ASSERT_EQ(std::ranges::find(languages, UNTRANSLATED), languages.end()) << "choose a language without a table";
   const LCID thread_locale = GetThreadLocale();
-  ASSERT_TRUE(SetThreadLocale(MAKELCID(MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN), SORT_DEFAULT)));
+  ASSERT_TRUE(SetThreadLocale(MAKELCID(UNTRANSLATED, SORT_DEFAULT)));
   for (const DWORD id : {1000u, 1100u}) {
     std::wstring fallback(4096, L'\0'), english(4096, L'\0');
     constexpr DWORD FLAGS = FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS;
