@@ -26,8 +26,32 @@ file(RELATIVE_PATH settings_steps "${BUILD_DIR}" "${SETTINGS_STEPS}")
 set(partial "${output}.partial")
 file(REMOVE "${partial}")
 
+# The policy strings of each language but en-US (which marquell.wxs holds), one folder under
+# PolicyDefinitions each, as the folders under policy/ have them. Each component's GUID follows from
+# en-US's and the locale, so a language keeps its GUID from one package to the next.
+set(includes "${output}.include")
+file(GLOB locales LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/policy" "${SOURCE_DIR}/policy/*")
+set(folders "")
+set(refs "")
+foreach(locale ${locales})
+  if(locale STREQUAL "en-US" OR NOT EXISTS "${SOURCE_DIR}/policy/${locale}/Marquell.adml")
+    continue()
+  endif()
+  string(REPLACE "-" "" id "${locale}")
+  string(UUID guid NAMESPACE 373AF056-2C4E-4CE6-B536-5F56EA23B853 NAME "${locale}" TYPE SHA1 UPPER)
+  string(APPEND folders "  <Directory Id=\"PolicyLanguageFolder_${id}\" Name=\"${locale}\">
+    <Component Id=\"PolicyLanguage_${id}\" Guid=\"${guid}\" Win64=\"yes\">
+      <File Id=\"MarquellAdml_${id}\" Name=\"Marquell.adml\" Source=\"${source}/policy/${locale}/Marquell.adml\" KeyPath=\"yes\"/>
+    </Component>
+  </Directory>
+")
+  string(APPEND refs "  <ComponentRef Id=\"PolicyLanguage_${id}\"/>\n")
+endforeach()
+file(WRITE "${includes}/policy_languages.wxi" "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Include>\n${folders}</Include>\n")
+file(WRITE "${includes}/policy_language_refs.wxi" "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Include>\n${refs}</Include>\n")
+
 execute_process(
-  COMMAND "${WIXL}" --arch x64 -o "${partial}"
+  COMMAND "${WIXL}" --arch x64 -o "${partial}" -I "${includes}"
           -D Version=${VERSION} -D UpgradeCode=${UPGRADE_CODE} -D ProductCode=${PRODUCT_CODE}
           -D ActiveSetupVersion=${active_setup_version} -D Exe=${exe} -D Source=${source}
           -D Icon=${icon} -D TestFailingUninstall=${FAILING_UNINSTALL} -D SettingsSteps=${settings_steps}

@@ -2,21 +2,10 @@
 
 #include <algorithm>
 
+#include "text/language_list.h"
+
 namespace marquell {
-
-extern const Language GERMAN, FRENCH, SPANISH, JAPANESE, SIMPLIFIED_CHINESE;
-
 namespace {
-
-// A language is listed once by its language tag, and again where Windows names it otherwise.
-constexpr ListedLanguage LANGUAGES[] = {
-    {"en", &ENGLISH},
-    {"de", &GERMAN},
-    {"fr", &FRENCH},
-    {"es", &SPANISH},
-    {"ja", &JAPANESE},
-    {"zh-Hans", &SIMPLIFIED_CHINESE}, {"zh-CN", &SIMPLIFIED_CHINESE}, {"zh-SG", &SIMPLIFIED_CHINESE},
-};
 
 bool same_tag(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -24,7 +13,7 @@ bool same_tag(std::string_view a, std::string_view b) {
 }
 
 const Language* listed(std::string_view tag) {
-  for (const ListedLanguage& language : LANGUAGES) {
+  for (const ListedLanguage& language : LANGUAGE_TAGS) {
     if (same_tag(language.tag, tag)) return language.language;
   }
   return nullptr;
@@ -32,7 +21,7 @@ const Language* listed(std::string_view tag) {
 
 }  // namespace
 
-std::span<const ListedLanguage> listed_languages() { return LANGUAGES; }
+std::span<const ListedLanguage> listed_languages() { return LANGUAGE_TAGS; }
 
 const Language& choose_language(std::span<const std::string> preferred) {
   for (std::string_view tag : preferred) {

@@ -11,6 +11,7 @@
 
 #include "config/policy.h"
 #include "support/test_platform.h"
+#include "text/language_list.h"
 
 namespace marquell {
 namespace {
@@ -290,11 +291,13 @@ std::string shape(const XmlElement& element) {
 }
 
 TEST_F(PolicyTemplate, EveryLanguageHasExactlyTheStringsAndPresentationsOfEnglish) {
-  std::set<std::string> locales;
+  // Each listed language has its folder, and no folder is left out of the list.
+  std::set<std::string> locales, folders;
+  for (const LanguageResources& listed : LANGUAGE_RESOURCES) locales.emplace(listed.policy_locale);
   for (const auto& entry : std::filesystem::directory_iterator(std::string(MARQUELL_SOURCE_DIR) + "/policy")) {
-    if (entry.is_directory()) locales.insert(entry.path().filename().string());
+    if (entry.is_directory()) folders.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(locales, (std::set<std::string>{"de-DE", "en-US", "es-ES", "fr-FR", "ja-JP", "zh-CN"}));
+  EXPECT_EQ(folders, locales);
   std::map<std::string, std::string> english_shapes;
   for (const auto& [id, presentation] : presentations) english_shapes[id] = shape(*presentation);
   for (const std::string& locale : locales) {

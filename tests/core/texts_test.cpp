@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -7,6 +8,7 @@
 #include "power/power_action.h"
 #include "support/built_language.h"
 #include "support/pseudo_language.h"
+#include "text/language_list.h"
 #include "text/languages.h"
 #include "text/texts.h"
 
@@ -159,9 +161,10 @@ std::vector<std::string> translation_faults(const Language& language) {
 
 TEST(Languages, EveryTranslationHasTheWidgetsTextsWithTheirPlaceholdersAndForms) {
   ASSERT_EQ(listed_languages().front().language, &ENGLISH);
-  std::set<const Language*> languages;
-  for (const ListedLanguage& listed : listed_languages()) languages.insert(listed.language);
-  EXPECT_EQ(languages.size(), 6u);
+  std::set<const Language*> languages, tagged;
+  for (const LanguageResources& listed : LANGUAGE_RESOURCES) EXPECT_TRUE(languages.insert(listed.language).second);
+  for (const ListedLanguage& listed : listed_languages()) tagged.insert(listed.language);
+  EXPECT_EQ(tagged, languages);
   for (const Language* language : languages) {
     if (language == &ENGLISH) continue;
     EXPECT_EQ(translation_faults(*language), std::vector<std::string>{}) << format_text(*language, TextId::shutdown);
@@ -188,6 +191,18 @@ TEST(Languages, EveryTranslationHasTheWidgetsTextsWithTheirPlaceholdersAndForms)
     EXPECT_EQ(translation_faults(copy.language()).size(), 1u) << text;
   }
 }
+
+#ifdef MARQUELL_SOURCE_DIR  // where the source tree can be read
+// A table in text/ that text/languages.txt does not list would be built into nothing.
+TEST(Languages, EveryTableInTheSourceIsListed) {
+  std::set<std::string> tables, listed = {"text/languages.cpp", "text/texts.cpp"};
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(MARQUELL_SOURCE_DIR) + "/text")) {
+    if (entry.path().extension() == ".cpp") tables.insert("text/" + entry.path().filename().string());
+  }
+  for (const LanguageResources& language : LANGUAGE_RESOURCES) listed.emplace(language.table);
+  EXPECT_EQ(tables, listed);
+}
+#endif
 
 TEST(Languages, EachLanguageCountsByItsOwnPluralRule) {
   struct Case {

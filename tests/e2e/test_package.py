@@ -67,12 +67,19 @@ def file_digest(path):
         return hashlib.sha256(file.read()).hexdigest()
 
 
-# The exe, with the Group Policy template beside it as PolicyDefinitions lays it out.
+def listed_locales():
+    """The policy locale of each language in text/languages.txt, the list of the languages."""
+    with open(os.path.join(SOURCE, "text", "languages.txt"), encoding="utf-8") as file:
+        return [line.split()[3] for line in file if line.strip() and not line.startswith("#")]
+
+
+# The exe, with the Group Policy template beside it as PolicyDefinitions lays it out: one folder
+# for each listed language.
 PROGRAM_FILES = {
     "marquell.exe": file_digest(EXE) if EXE else b"",
     "Marquell.admx": file_digest(os.path.join(SOURCE, "policy", "Marquell.admx")),
     **{os.path.join(locale, "Marquell.adml"): file_digest(os.path.join(SOURCE, "policy", locale, "Marquell.adml"))
-       for locale in ("en-US", "de-DE", "fr-FR", "es-ES", "ja-JP", "zh-CN")},
+       for locale in listed_locales()},
 }
 
 

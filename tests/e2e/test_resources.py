@@ -8,10 +8,23 @@ import unittest
 from xml.etree import ElementTree
 
 EXE = os.environ.get("MARQUELL_EXE", "")
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 VERSION = os.environ.get("MARQUELL_VERSION", "")
 RT_ICON, RT_MESSAGETABLE, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 11, 14, 16, 24
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
 
+
+
+def event_message_languages():
+    """The LANGID of each event message file in audit/."""
+    folder = os.path.join(SOURCE, "audit")
+    languages = []
+    for name in os.listdir(folder):
+        if name.endswith(".mc"):
+            with open(os.path.join(folder, name), encoding="utf-8") as file:
+                languages += [int(line.split("=")[2].split(":")[0], 16) for line in file
+                              if line.startswith("LanguageNames=")]
+    return languages
 
 class PortableExecutable:
     """The parts of a PE file read here: its subsystem and its resources."""
@@ -168,10 +181,11 @@ class ExeResources(unittest.TestCase):
         self.assertEqual(sorted(sizes), [16, 20, 24, 32, 48, 256])
 
     def test_every_event_text_ends_its_lines_as_event_viewer_expects(self):
-        # One table, number 1, per language: U.S. English, German, French, Spanish, Japanese, Chinese.
+        # One table, number 1, per file audit/events*.mc, in the language its LanguageNames line gives.
         tables = {language: data for (kind, number, language), data in self.exe.resources.items()
                   if kind == RT_MESSAGETABLE and number == 1}
-        self.assertEqual(sorted(tables), [0x407, 0x409, 0x40C, 0x411, 0x804, 0xC0A])
+        self.assertEqual(sorted(tables), sorted(event_message_languages()))
+        self.assertIn(0x409, tables)
         english = message_texts(tables[0x409])
         self.assertIn(1000, english)
         for language, table in tables.items():

@@ -1,11 +1,14 @@
 // The widget's events through the controller, as each step of a warning and each trouble with the
 // settings file reports them; the exe's message table against them; and the debug trace.
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "config/settings_file_health.h"
 #include "platform/win32_event_log.h"
+#include "text/language_list.h"
 #include "widget_fixture.h"
 
 namespace marquell {
@@ -227,6 +230,19 @@ std::set<DWORD> message_ids(HMODULE module, LANGID language) {
   return ids;
 }
 
+// The languages of a module's message table.
+std::vector<LANGID> message_table_languages(HMODULE module) {
+  std::vector<LANGID> languages;
+  EnumResourceLanguagesW(
+      module, RT_MESSAGETABLE, MAKEINTRESOURCEW(1),
+      [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) {
+        reinterpret_cast<std::vector<LANGID>*>(found)->push_back(language);
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&languages));
+  return languages;
+}
+
 // The inserts %1, %2... that a message uses.
 std::set<int> inserts_of(std::wstring_view message) {
   std::set<int> inserts;
@@ -240,7 +256,8 @@ std::set<int> inserts_of(std::wstring_view message) {
   return inserts;
 }
 
-// Each language the widget speaks has its own table, so that Event Viewer shows its reader's.
+// Each translated language has its own table, so that Event Viewer shows its reader's; the others
+// read English.
 TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInsertsInEveryLanguage) {
   const auto exe = SystemPlatform().environment_variable("MARQUELL_EXE");
   ASSERT_TRUE(exe) << "run through ./dev test";
@@ -274,10 +291,15 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInsertsInEveryLan
   load(true, LoadedConfig::Refusal::none, true);
   health.saved(true);
 
-  // U.S. English, German, French, Spanish (modern sort), Japanese, Simplified Chinese.
-  constexpr LANGID LANGUAGES[] = {0x0409, 0x0407, 0x040C, 0x0C0A, 0x0411, 0x0804};
+  // U.S. English and each translation that the build found (test_resources.py checks which).
+  const std::vector<LANGID> languages = message_table_languages(module);
+  ASSERT_NE(std::ranges::find(languages, LANGID{0x0409}), languages.end());
+  for (const LANGID language : languages) {
+    EXPECT_TRUE(std::ranges::any_of(LANGUAGE_RESOURCES, [&](const auto& listed) { return listed.langid == language; }))
+        << language;
+  }
   std::map<DWORD, std::set<std::wstring>> texts;
-  for (const LANGID language : LANGUAGES) {
+  for (const LANGID language : languages) {
     SCOPED_TRACE(language);
     std::set<DWORD> reported;
     for (const Event& event : sink.events) {
@@ -296,7 +318,23 @@ TEST(EventMessages, TheExeHasAMessageForEachEventWithExactlyItsInsertsInEveryLan
     }
     EXPECT_EQ(message_ids(module, language), reported);
   }
-  for (const auto& [id, translations] : texts) EXPECT_EQ(translations.size(), std::size(LANGUAGES)) << id;
+  for (const auto& [id, translations] : texts) EXPECT_EQ(translations.size(), languages.size()) << id;
+
+  // A reader whose language has no table of its own reads English: FormatMessage without a
+  // language tries the thread's, the user's and the system's language, then U.S. English.
+  constexpr LANGID UNTRANSLATED = MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN);
+  ASSERT_EQ(std::ranges::find(languages, UNTRANSLATED), languages.end()) << "choose a language without a table";
+  const LCID thread_locale = GetThreadLocale();
+  ASSERT_TRUE(SetThreadLocale(MAKELCID(UNTRANSLATED, SORT_DEFAULT)));
+  for (const DWORD id : {1000u, 1100u}) {
+    std::wstring fallback(4096, L'\0'), english(4096, L'\0');
+    constexpr DWORD FLAGS = FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS;
+    fallback.resize(FormatMessageW(FLAGS, module, id, 0, fallback.data(), 4096, nullptr));
+    english.resize(FormatMessageW(FLAGS, module, id, 0x0409, english.data(), 4096, nullptr));
+    EXPECT_FALSE(english.empty()) << id;
+    EXPECT_EQ(fallback, english) << id;
+  }
+  SetThreadLocale(thread_locale);
   FreeLibrary(module);
 }
 
