@@ -16,7 +16,7 @@ import time
 import unittest
 
 from harness import SAMPLE_FIRST_START, SCREENSHOTS, SETTINGS_TITLE, Session, can_start_two_monitors, record_with_delay, wait_until
-from looks import ACCENT, FAILURE_LINE, SETTINGS_BUTTON, SHUTDOWN, WARNING_PANEL
+from looks import ACCENT, FAILURE_LINE, RESTART, SETTINGS_BUTTON, SHUTDOWN, WARNING_PANEL
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DOCS = os.path.join(ROOT, "docs")
@@ -27,11 +27,19 @@ CLICK_PROBE = os.environ.get("MARQUELL_CLICK_PROBE", "")
 
 
 def policies(**values):
-    """A before_start that sets these machine policy values (numbers) in the prefix."""
+    """A before_start that sets these machine policy values (numbers, or texts) in the prefix."""
     def before_start(session):
         for name, value in values.items():
-            session.wine("reg", "add", POLICY_KEY, "/v", name, "/t", "REG_DWORD", "/d", str(value), "/f", check=True)
+            kind = "REG_SZ" if isinstance(value, str) else "REG_DWORD"
+            session.wine("reg", "add", POLICY_KEY, "/v", name, "/t", kind, "/d", str(value), "/f", check=True)
     return before_start
+
+
+def time_zone_at_noon():
+    """A POSIX TZ whose local time is noon's hour now: Wine reads the local time through the host's
+    TZ, so maintenance hours far from noon are outside at whatever time the picture is taken."""
+    offset = (12 - time.gmtime().tm_hour + 12) % 24 - 12  # hours east of UTC, -12 to 11
+    return f"MQL{-offset:+d}"  # POSIX counts the hours west
 
 
 def no_blink(session, then=None):
@@ -135,6 +143,28 @@ class DocsPictures(unittest.TestCase):
                             "no frame")
             width = session.screen_size[0]
             self.take(session, "frame-tab", (width // 2 - 180, 0, 360, 40))
+
+    def test_warning_reason(self):
+        # Outside the hours the name is asked for too: the count stands still until it is typed
+        # whole, with the reason typed and the caret after it.
+        def before_start(session):
+            session.env["TZ"] = time_zone_at_noon()
+            no_blink(session, policies(RequireReason=2, RestartHours="02:00-04:00"))
+        with Session(config=record_with_delay(2), before_start=before_start) as session:
+            session.click(session.find_on_widget(RESTART))
+            session.type("WS-0")  # the focus is in the name's entry; the reason's comes next
+            session.key("Tab")
+            session.type("Kernel update, planned")
+            self.take(session, "warning-reason", self.window(session))
+            self.assertEqual(session.shutdown_log(), [])
+
+    def test_languages(self):
+        # Wine takes the display language from LC_ALL.
+        for locale in ("de_DE.UTF-8", "ja_JP.UTF-8"):
+            language = locale.split("_")[0]
+            with self.subTest(locale), Session(config=record_with_delay(30), locale=locale) as session:
+                self.take(session, "plaque-" + language, self.window(session))
+                self.take_first_count(session, "warning-" + language)
 
     def take_first_count(self, session, name):
         """The warning as it opens, with its full count: once it is painted and the screen stands still,

@@ -91,9 +91,14 @@ class CommandThatDoesNotGoThrough(unittest.TestCase):
         self.assertLess(failed[3], counting[3])
         self.assertGreater(seen, zero - 0.3)
         x, y, w, h = failed
-        # Placed again, then painted: on a busy machine the screen may show the window before its paint.
-        shot = wait_until(lambda: (s := session.screenshot(name)).pixel(x + 4, y + h // 2) == WARNING_PANEL and s, 5)
-        self.assertTrue(shot, "the shorter warning was not painted")
+        # Placed again, then painted: on a busy machine the screen may show the window before its paint,
+        # and the buttons' faces before their labels.
+        def repainted():
+            s = session.screenshot(name)
+            return s.pixel(x + 4, y + h // 2) == WARNING_PANEL and s.find(CONFIRM, x, y, x + w, y + h) is None and s
+
+        shot = wait_until(repainted, 5) or session.screenshot(name)
+        self.assertEqual(shot.pixel(x + 4, y + h // 2), WARNING_PANEL, "the shorter warning was not painted")
         self.assertIsNotNone(shot.find(FAILURE_LINE, x + 20, y + h // 2, x + w - 20, y + h - 30), "no failure line")
         # CONFIRM has nothing left to do: greyed, unavailable to a screen reader, passed over by Tab.
         self.assertIsNone(shot.find(CONFIRM, x, y, x + w, y + h), "CONFIRM still green")
