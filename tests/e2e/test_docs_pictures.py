@@ -21,6 +21,9 @@ from looks import ACCENT, FAILURE_LINE, RESTART, SETTINGS_BUTTON, SHUTDOWN, WARN
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DOCS = os.path.join(ROOT, "docs")
 WRITE = os.environ.get("MARQUELL_DOCS_WRITE", "")
+# Set by ./dev test where Wine or the fonts are not those the pictures were drawn with: then each
+# picture is drawn but not compared.
+OTHER_HOST = os.environ.get("MARQUELL_DOCS_OTHER_HOST", "")
 MARGIN = 10
 POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
 CLICK_PROBE = os.environ.get("MARQUELL_CLICK_PROBE", "")
@@ -100,6 +103,8 @@ class DocsPictures(unittest.TestCase):
             return same
         self.assertTrue(wait_until(still, 20, 0), f"{name}: the screen never stood still")
         if not WRITE:
+            if OTHER_HOST:
+                self.skipTest(OTHER_HOST)
             committed = os.path.join(DOCS, name + ".png")
             self.assertTrue(os.path.exists(committed), f"docs/{name}.png is missing: ./dev docs makes it")
             result = subprocess.run(["compare", "-metric", "AE", committed, out, "null:"], capture_output=True,

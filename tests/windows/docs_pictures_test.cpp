@@ -155,6 +155,8 @@ void expect_docs_picture(const Picture& picture, const std::string& name) {
     EXPECT_TRUE(write_png(written, picture)) << "could not write docs/" << name << ".png";
     return;
   }
+  // Set by ./dev test where Wine or the fonts are not those the pictures were drawn with.
+  if (const char* other_host = std::getenv("MARQUELL_DOCS_OTHER_HOST")) GTEST_SKIP() << other_host;
   const std::wstring committed = environment_path("MARQUELL_DOCS", name + ".png");
   ASSERT_FALSE(committed.empty()) << "MARQUELL_DOCS names no folder";
   const std::optional<Picture> expected = read_png(committed);

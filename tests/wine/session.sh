@@ -74,6 +74,15 @@ wine_session_template_prefix() {
   mv "$prefix.new" "$prefix"
 }
 
+# What the pictures in docs/ are drawn with: Wine, FreeType and the fonts, a package a line.
+wine_session_drawing_versions() {
+  local package
+  for package in wine wine64 libwine libfreetype6 fonts-dejavu-core fonts-noto-core fonts-noto-cjk \
+                 fonts-liberation; do
+    echo "$package $(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || echo none)"
+  done
+}
+
 # How many test programs run at once: one a core, and no more than one for each 1.5 GB of memory
 # available (a suite's Wine processes and display take about that at their peak).
 wine_session_parallel_suites() {
