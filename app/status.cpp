@@ -14,10 +14,8 @@
 namespace marquell {
 namespace {
 
-// Words as string_view literals: their lengths are known here, not counted when the status runs. The
-// helpers below take their keys as plain literals instead: on Windows x64 a string_view argument is
-// stored to memory at every call, a pointer goes in a register. The texts' argument names are plain
-// literals too: their one shared conversion is shorter than a length stored at each.
+// The project's one rule for literals: "..."sv where a word is passed as a std::string_view, plain
+// elsewhere.
 using namespace std::string_view_literals;
 
 FileState file_state(const FileContent& content, const std::optional<JsonValue>& parsed, std::string_view hostname) {

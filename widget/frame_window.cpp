@@ -42,11 +42,11 @@ void FrameWindow::lay_out() {
   if (edge_ == FrameEdge::top) {
     // The top edge's window starts at the monitor's corner: the layout's boxes are its own.
     const Box& band = layout_.bands[0];
-    const HRGN shape = CreateRectRgn(band.left, band.top, band.right, band.bottom);
-    const HRGN tab = CreateRectRgn(layout_.tab.left, layout_.tab.top, layout_.tab.right, layout_.tab.bottom);
-    CombineRgn(shape, shape, tab, RGN_OR);
-    DeleteObject(tab);
-    SetWindowRgn(hwnd(), shape, TRUE);  // the window owns the region from here on
+    ui::UniqueRegion shape(CreateRectRgn(band.left, band.top, band.right, band.bottom));
+    const ui::UniqueRegion tab(CreateRectRgn(layout_.tab.left, layout_.tab.top, layout_.tab.right, layout_.tab.bottom));
+    CombineRgn(shape.get(), shape.get(), tab.get(), RGN_OR);
+    // Once set, the region is the window's, which deletes it; one not set is still ours.
+    if (SetWindowRgn(hwnd(), shape.get(), TRUE)) shape.release();
   }
   InvalidateRect(hwnd(), nullptr, TRUE);
 }

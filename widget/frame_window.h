@@ -8,6 +8,7 @@
 
 #include "layout/frame_layout.h"
 #include "layout/monitors.h"
+#include "widget/ui/gdi.h"
 #include "widget/ui/window.h"
 
 namespace marquell {

@@ -27,6 +27,7 @@ TEMPLATE_PREFIX = os.environ.get("MARQUELL_E2E_TEMPLATE_PREFIX", "")
 EXE = os.environ.get("MARQUELL_EXE", "")
 STUB = os.environ.get("MARQUELL_SHUTDOWN_STUB", "")
 FILE_HOLDER = os.environ.get("MARQUELL_FILE_HOLDER", "")
+CLICK_PROBE = os.environ.get("MARQUELL_CLICK_PROBE", "")
 DISPLAY_SWITCH = os.environ.get("MARQUELL_DISPLAY_SWITCH", "")
 SCREENSHOTS = os.environ.get("MARQUELL_SCREENSHOTS", tempfile.gettempdir())
 TITLE = "Tavrolen Marquell"
@@ -160,6 +161,16 @@ SECOND_MONITOR = {
     "below": ("--below", (0, 0)),
     "left": ("--left-of", (1920, 0)),  # the primary on the right: the second at negative coordinates
 }
+
+
+def start_click_probe(session, x, y, width, height):
+    """The click probe's window at (x, y) of the session's screen, once it says it stands there; it
+    writes each click it gets, and closes when its input ends."""
+    probe = subprocess.Popen(["wine", CLICK_PROBE, str(x), str(y), str(width), str(height)], env=session.env,
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    if probe.stdout.readline().strip() != "ready":
+        raise RuntimeError("the click probe did not start")
+    return probe
 
 
 def can_start_two_monitors():

@@ -15,7 +15,8 @@ import sys
 import time
 import unittest
 
-from harness import SAMPLE_FIRST_START, SCREENSHOTS, SETTINGS_TITLE, Session, can_start_two_monitors, record_with_delay, wait_until
+from harness import (CLICK_PROBE, SAMPLE_FIRST_START, SCREENSHOTS, SETTINGS_TITLE, Session, can_start_two_monitors,
+                     record_with_delay, start_click_probe, wait_until)
 from looks import ACCENT, FAILURE_LINE, RESTART, SETTINGS_BUTTON, SHUTDOWN, WARNING_PANEL
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -26,7 +27,6 @@ WRITE = os.environ.get("MARQUELL_DOCS_WRITE", "")
 OTHER_HOST = os.environ.get("MARQUELL_DOCS_OTHER_HOST", "")
 MARGIN = 10
 POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
-CLICK_PROBE = os.environ.get("MARQUELL_CLICK_PROBE", "")
 
 
 def policies(**values):
@@ -231,11 +231,7 @@ class DocsPictures(unittest.TestCase):
 
         def before_start(session):
             policies(Frame=6)(session)
-            probe.append(subprocess.Popen(["wine", CLICK_PROBE, "1920", "100", "400", "300"], env=session.env,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                          stderr=subprocess.DEVNULL, text=True))
-            if probe[0].stdout.readline().strip() != "ready":
-                raise RuntimeError("the click probe did not start")
+            probe.append(start_click_probe(session, 1920, 100, 400, 300))
 
         with Session(second_monitor="right", before_start=before_start) as session:
             try:

@@ -3,13 +3,11 @@ settings window go to, and what a monitor going away and coming back does to the
 
 import json
 import os
-import subprocess
 import time
 import unittest
 
-from harness import SAMPLE_FIRST_START, SETTINGS_TITLE, Session, wait_until
+from harness import SAMPLE_FIRST_START, SETTINGS_TITLE, Session, start_click_probe, wait_until
 
-CLICK_PROBE = os.environ.get("MARQUELL_CLICK_PROBE", "")
 POLICY_KEY = r"HKLM\Software\Policies\Tavrolen\Marquell"
 ACCENT = "#00ffff"
 FACE = "#101317"
@@ -38,8 +36,14 @@ class TwoMonitors(unittest.TestCase):
     def open_settings(self, session):
         session.click(session.find_on_widget(SETTINGS_BUTTON))
         self.assertTrue(wait_until(lambda: session.window_ids(SETTINGS_TITLE), 10, 0.2), "no settings window")
-        time.sleep(0.5)
-        return self.windows_rect(session, SETTINGS_TITLE)
+        # Until it stands where it was put: the same place twice in a row.
+        places = []
+
+        def standing():
+            places.append(self.windows_rect(session, SETTINGS_TITLE))
+            return len(places) > 1 and places[-1] == places[-2]
+        self.assertTrue(wait_until(standing, 10, 0.2), places[-2:])
+        return places[-1]
 
     def open_warning(self, session):
         session.click(session.find_on_widget(SHUTDOWN))
@@ -140,15 +144,13 @@ class EnvironmentFrame(unittest.TestCase):
         def before_start(session):
             session.wine("reg", "add", POLICY_KEY, "/v", "Frame", "/t", "REG_DWORD", "/d", "6", "/f", check=True)
             # A window under the frame's left band on the second monitor, there before the frame.
-            probe.append(subprocess.Popen(["wine", CLICK_PROBE, "1920", "100", "400", "300"], env=session.env,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                          stderr=subprocess.DEVNULL, text=True))
-            if probe[0].stdout.readline().strip() != "ready":
-                raise RuntimeError("the click probe did not start")
+            probe.append(start_click_probe(session, 1920, 100, 400, 300))
 
         with Session(second_monitor="right", before_start=before_start) as session:
             try:
-                time.sleep(0.5)
+                # The frame comes after the plaque's first picture: until it stands over the probe.
+                self.assertTrue(wait_until(lambda: session.screenshot("frame-wait").pixel(1922, 200) == ACCENT, 20),
+                                "no frame over the probe")
                 shot = session.screenshot("frame-two-monitors")
                 for left in (0, 1920):
                     right = left + 1919

@@ -12,6 +12,7 @@ namespace marquell {
 namespace {
 
 constexpr wchar_t CHILD_ROLE[] = L"MARQUELL_PACKAGE_END_CHILD";
+constexpr wchar_t CHILD_READY[] = L"MARQUELL_PACKAGE_END_CHILD_READY";  // the event the child sets once it waits
 
 // The SID of a well-known account, for comparing with an ACE's.
 std::vector<BYTE> well_known_sid(WELL_KNOWN_SID_TYPE type) {
@@ -75,13 +76,27 @@ TEST(PackageEndChild, WaitsAsAWidgetDoes) {
   const PackageEndEvent made = make_package_end_event(platform);
   ASSERT_TRUE(made.event);
   if (*role != "older") publish_package_end_signal(platform, GetCurrentProcessId(), to_utf8(made.name));
+  if (const std::optional<std::string> ready = platform.environment_variable(to_utf8(CHILD_READY))) {
+    const UniqueKernelHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, to_wide(*ready).c_str()));
+    if (event) SetEvent(event.get());
+  }
   if (*role == "ends") WaitForSingleObject(made.event.get(), 60000);
   else Sleep(60000);
   withdraw_package_end_signal(platform, GetCurrentProcessId());
 }
 
-UniqueKernelHandle start_child(const wchar_t* role) {
+struct Child {
+  UniqueKernelHandle process;
+  UniqueKernelHandle ready;  // set by the child once it waits as a widget does
+};
+
+Child start_child(const wchar_t* role) {
+  const std::wstring ready_name =
+      L"MarquellEndTestReady-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::wstring(role);
+  Child child{.process = UniqueKernelHandle(),
+              .ready = UniqueKernelHandle(CreateEventW(nullptr, TRUE, FALSE, ready_name.c_str()))};
   SetEnvironmentVariableW(CHILD_ROLE, role);
+  SetEnvironmentVariableW(CHILD_READY, ready_name.c_str());
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=PackageEndChild.* --gtest_brief=1";
@@ -91,9 +106,11 @@ UniqueKernelHandle start_child(const wchar_t* role) {
   const BOOL started =
       CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
   SetEnvironmentVariableW(CHILD_ROLE, nullptr);
-  if (!started) return UniqueKernelHandle();
+  SetEnvironmentVariableW(CHILD_READY, nullptr);
+  if (!started) return child;
   CloseHandle(process.hThread);
-  return UniqueKernelHandle(process.hProcess);
+  child.process.reset(process.hProcess);
+  return child;
 }
 
 // This user's SID as HKEY_USERS names the hive.
@@ -108,13 +125,12 @@ std::string own_user_sid() {
   return sid;
 }
 
-// Until the child has published its signal, or a while for one that publishes none.
-void await_published(SystemPlatform& platform, HANDLE child, bool publishes) {
-  const std::string sid = own_user_sid();
-  for (int i = 0; i < 200; ++i) {
-    if (publishes && published_package_end_signal(platform, sid, GetProcessId(child))) return;
-    Sleep(50);
-  }
+// Until the child waits as a widget does, having published its signal where it publishes one.
+void await_ready(SystemPlatform& platform, const Child& child, bool publishes) {
+  ASSERT_TRUE(child.process);
+  ASSERT_EQ(WaitForSingleObject(child.ready.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the child never got ready";
+  EXPECT_EQ(published_package_end_signal(platform, own_user_sid(), GetProcessId(child.process.get())).has_value(),
+            publishes);
 }
 
 TEST(EndEveryWidget, AsksEachWidgetThenEndsWhatDidNotAnswerWithTheRecordThatThePackageEndedIt) {
@@ -122,25 +138,23 @@ TEST(EndEveryWidget, AsksEachWidgetThenEndsWhatDidNotAnswerWithTheRecordThatTheP
   const std::wstring image = own_image_path();
   EXPECT_EQ(end_every_widget(platform, image, std::chrono::seconds(1)), PackageEndResult::none_running);
 
-  const UniqueKernelHandle ends = start_child(L"ends");
-  ASSERT_TRUE(ends);
-  await_published(platform, ends.get(), true);
+  const Child ends = start_child(L"ends");
+  await_ready(platform, ends, true);
   EXPECT_EQ(end_every_widget(platform, image, std::chrono::seconds(30)), PackageEndResult::ended);
-  EXPECT_EQ(WaitForSingleObject(ends.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(ends.process.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD status = 1;
-  GetExitCodeProcess(ends.get(), &status);
+  GetExitCodeProcess(ends.process.get(), &status);
   EXPECT_EQ(status, 0u);  // it ended by itself
   EXPECT_FALSE(take_ended_by_package(platform));  // the child records for itself; a real widget does
 
   // One that hangs is ended after the bound, one that knows no signal at once; both come back.
   for (const wchar_t* role : {L"hangs", L"older"}) {
-    const UniqueKernelHandle child = start_child(role);
-    ASSERT_TRUE(child);
-    await_published(platform, child.get(), role == std::wstring_view(L"hangs"));
+    const Child child = start_child(role);
+    await_ready(platform, child, role == std::wstring_view(L"hangs"));
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(end_every_widget(platform, image, std::chrono::seconds(2)), PackageEndResult::ended);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
-    EXPECT_EQ(WaitForSingleObject(child.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(child.process.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_TRUE(take_ended_by_package(platform));
   }
 }
@@ -151,13 +165,12 @@ TEST(EndEveryWidget, ANameTakenByAnotherProgramNeitherKeepsAWidgetFromItsSignalN
   SystemPlatform platform;
   const UniqueKernelHandle squatter(CreateEventW(nullptr, TRUE, TRUE, L"Global\\Tavrolen.Marquell.PackageEnd"));
   ASSERT_TRUE(squatter);
-  const UniqueKernelHandle child = start_child(L"ends");
-  ASSERT_TRUE(child);
-  await_published(platform, child.get(), true);
-  EXPECT_EQ(WaitForSingleObject(child.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the set event ends nothing
+  const Child child = start_child(L"ends");
+  await_ready(platform, child, true);
+  EXPECT_EQ(WaitForSingleObject(child.process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));  // the set event ends nothing
   EXPECT_EQ(end_every_widget(platform, own_image_path(), std::chrono::seconds(30)), PackageEndResult::ended);
   DWORD status = 1;
-  GetExitCodeProcess(child.get(), &status);
+  GetExitCodeProcess(child.process.get(), &status);
   EXPECT_EQ(status, 0u);
 }
 

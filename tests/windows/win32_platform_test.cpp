@@ -431,40 +431,34 @@ TEST(TimerScheduler, ItsClockIsTheSteadyClock) {
   }
 }
 
+// Windows has both hives' Software\Policies; a new Wine prefix lacks the user's, whose making the
+// watch hears too, rather than reading the values at every reload.
 TEST(Win32Platform, TheWatchOfThePolicyKeysTellsOfEachChangeOnce) {
-  SystemPlatform platform;
-  // Windows has both keys; a new Wine prefix may lack the user's.
   constexpr std::string_view KEY = "Software\\Policies\\Tavrolen\\MarquellWatchTest";
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 0u, RegistryLifetime::kept));
-  const std::unique_ptr<RegistryChanges> changes = platform.watch_policy_keys();
-  ASSERT_TRUE(changes);
-  EXPECT_FALSE(changes->take_change());
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 1u, RegistryLifetime::kept));
-  EXPECT_TRUE(changes->take_change());
-  EXPECT_FALSE(changes->take_change());
-  ASSERT_TRUE(platform.delete_registry_key(RegistryHive::current_user, KEY));
-  EXPECT_TRUE(changes->take_change());
-}
-
-TEST(Win32Platform, TheWatchOfThePolicyKeysHearsOfTheUsersKeyMadeAfterIt) {
-  SystemPlatform platform;
-  // As in a new Wine prefix: the user has no Software\Policies, and none is read at each reload.
-  const LSTATUS deleted = RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Policies");
-  ASSERT_TRUE(deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND);
-  const std::unique_ptr<RegistryChanges> changes = platform.watch_policy_keys();
-  ASSERT_TRUE(changes);
-  EXPECT_FALSE(changes->take_change());
-  EXPECT_FALSE(changes->take_change());
-  constexpr std::string_view KEY = "Software\\Policies\\Tavrolen\\MarquellWatchTest";
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 0u, RegistryLifetime::kept));
-  EXPECT_TRUE(changes->take_change());
-  EXPECT_FALSE(changes->take_change());
-  // From now on the key itself is watched, to its values.
-  ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 1u, RegistryLifetime::kept));
-  EXPECT_TRUE(changes->take_change());
-  EXPECT_FALSE(changes->take_change());
-  ASSERT_TRUE(platform.delete_registry_key(RegistryHive::current_user, KEY));
-  EXPECT_TRUE(changes->take_change());
+  for (const bool users_key_there : {true, false}) {
+    SCOPED_TRACE(users_key_there ? "the user's policy key there" : "the user's policy key made after the watch");
+    SystemPlatform platform;
+    if (users_key_there) {
+      ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 0u, RegistryLifetime::kept));
+    } else {
+      const LSTATUS deleted = RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Policies");
+      ASSERT_TRUE(deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND);
+    }
+    const std::unique_ptr<RegistryChanges> changes = platform.watch_policy_keys();
+    ASSERT_TRUE(changes);
+    EXPECT_FALSE(changes->take_change());
+    EXPECT_FALSE(changes->take_change());
+    if (!users_key_there) {
+      ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 0u, RegistryLifetime::kept));
+      EXPECT_TRUE(changes->take_change());
+      EXPECT_FALSE(changes->take_change());
+    }
+    ASSERT_TRUE(platform.write_registry_value(RegistryHive::current_user, KEY, "Value", 1u, RegistryLifetime::kept));
+    EXPECT_TRUE(changes->take_change());
+    EXPECT_FALSE(changes->take_change());
+    ASSERT_TRUE(platform.delete_registry_key(RegistryHive::current_user, KEY));
+    EXPECT_TRUE(changes->take_change());
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ using UniqueFont = UniqueResource<NullHandleTraits<HFONT, DeleteObject>>;
 using UniqueBrush = UniqueResource<NullHandleTraits<HBRUSH, DeleteObject>>;
 using UniquePen = UniqueResource<NullHandleTraits<HPEN, DeleteObject>>;
 using UniqueBitmap = UniqueResource<NullHandleTraits<HBITMAP, DeleteObject>>;
+using UniqueRegion = UniqueResource<NullHandleTraits<HRGN, DeleteObject>>;
 using UniqueWindow = UniqueResource<NullHandleTraits<HWND, DestroyWindow>>;
 using UniqueMemoryDc = UniqueResource<NullHandleTraits<HDC, DeleteDC>>;
 
